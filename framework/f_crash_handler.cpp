@@ -1,0 +1,3 @@
+#include "f_crash_handler.h"
+
+f_crash_handler::~f_crash_handler() = default;

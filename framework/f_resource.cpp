@@ -1,0 +1,3 @@
+#include "f_resource.h"
+
+f_resource::~f_resource() = default;

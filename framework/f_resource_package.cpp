@@ -1,0 +1,93 @@
+#include "f_resource_package.h"
+
+#include <cstdint>
+
+namespace {
+
+// Octal digits after optional leading white space, up to the first other character.
+std::uint64_t read_octal(const unsigned char* field, int length)
+{
+    int i = 0;
+    while (i < length && (field[i] == ' ' || field[i] == '\t'))
+        ++i;
+    std::uint64_t value = 0;
+    for (; i < length && field[i] >= '0' && field[i] <= '7'; ++i) {
+        value = value * 8 + (field[i] - '0');
+        if (value > 0xFFFFFFFFull)
+            return value;
+    }
+    return value;
+}
+
+bool same_name(const unsigned char* stored, const char* wanted)
+{
+    for (int i = 0; i < 100; ++i) {
+        unsigned char a = stored[i];
+        unsigned char b = static_cast<unsigned char>(wanted[i]);
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<unsigned char>(a + 32);
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<unsigned char>(b + 32);
+        if (a != b)
+            return false;
+        if (a == 0)
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+f_resource_package::~f_resource_package() = default;
+
+int f_resource_package::find_member(const char* name, f_resource_platform* target)
+{
+    int result = seek(0, 0);
+    if (result != result_ok)
+        return result;
+    unsigned char header[512];
+    for (;;) {
+        result = read(header, sizeof header);
+        if (result != result_ok)
+            return result;
+        bool all_zero = true;
+        for (unsigned char b : header) {
+            if (b != 0) {
+                all_zero = false;
+                break;
+            }
+        }
+        if (all_zero)
+            return result_not_found;
+        std::uint64_t size = read_octal(header + 124, 12);
+        // Sizes and positions are signed 32-bit: a larger size is a damaged header.
+        if (size >= 0x80000000ull)
+            return result_io_failure;
+        unsigned char type = header[156];
+        if ((type == '0' || type == 0) && same_name(header, name))
+            return target->open_window(this, static_cast<int>(size));
+        std::uint64_t skip = (size + 511) & ~std::uint64_t(511);
+        if (skip >= 0x80000000ull)
+            return result_io_failure;
+        if (skip != 0)
+            seek(1, static_cast<int>(skip));
+    }
+}
+
+f_list<f_resource_package>& resource_providers()
+{
+    static f_list<f_resource_package> providers;
+    return providers;
+}
+
+int add_package(const char* name)
+{
+    auto* package = new f_resource_package;
+    int result = package->open(name, resource_mode_read);
+    if (result != result_ok) {
+        delete package;
+        return result;
+    }
+    resource_providers().push_back(package);
+    return result_ok;
+}

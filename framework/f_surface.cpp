@@ -1,0 +1,3 @@
+#include "f_surface.h"
+
+f_surface::~f_surface() = default;
