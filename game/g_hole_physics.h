@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "g_hole_map.h"
+
+// Ball kinds and the hole events the simulation posts.
+enum g_ball_kind : int { ball_normal = 0, ball_light = 1, ball_heavy = 2 };
+enum g_hole_event : int {
+    hole_event_rest = 1,
+    hole_event_holed = 2,
+    hole_event_wall = 8,
+    hole_event_water = 9,
+    hole_event_sand = 10,
+    hole_event_tunnel_in = 11,
+    hole_event_tunnel_out = 12,
+    hole_event_cup = 13,
+    hole_event_pushed = 14,
+};
+
+// Size of a rendered sprite picture and the part of the ball picture that meets the ground.
+constexpr int sprite_size = 212;
+constexpr int ball_left = 88, ball_top = 89, ball_right = 124, ball_bottom = 113;
+
+// Where the ball is and how its picture meets the ground.
+struct g_ball_state {
+    int x = 0, y = 0, z = 0;
+    bool moved = true;
+    bool rerender = true;
+    // Offsets from the ball position to the corners of its footprint.
+    int footprint[4] = {0, 0, 0, 0};
+};
+
+// The rolling of a ball: every effect comes from the surface codes of the tile-sheet
+// pixels under the pixels of the ball's rendered picture.
+class g_hole_physics : public g_hole_map {
+public:
+    g_hole_physics(int ball_kind);
+    ~g_hole_physics() override;
+
+    // The tile sheet's surface codes, one byte per pixel, row length width; owned by the caller.
+    // 107 when a cell's block lies outside the sheet.
+    int set_tile_codes(const std::uint8_t* codes, int width, int height);
+    // The rendered ball picture: one byte per pixel of the 212 x 212 render, non-zero where the
+    // ball is. Also takes the footprint from the picture's bounding box.
+    void set_ball_picture(const std::uint8_t* mask);
+
+    // Heading, speed and per-stroke counters of a new stroke from the current aim and power.
+    void begin_stroke();
+    // One tick of the simulation; false when the stroke is over.
+    bool step();
+
+    // Surface code under the ball picture placed for height offset g over the cell whose
+    // reference point is (X, Y). Floor mode: lo = hi = -1; wall mode: 0 <= lo <= hi <= 359.
+    int probe(int X, int Y, int g, int lo, int hi, int* ball_pixels, int* floor_pixels) const;
+    // Adds magnitude at direction to the motion (speed at heading).
+    static void add_polar(double& heading, double& speed, double direction, double magnitude);
+
+    void set_power(int power);
+    int power() const { return power_; }
+    void set_aim(int aim);
+    void place_ball(int x, int y, int z);
+    // Sets heading and speed directly (the lab tool and tests start strokes this way).
+    void set_motion(double heading, double speed);
+
+    const g_ball_state& ball() const { return ball_; }
+    double heading() const { return heading_; }
+    double speed() const { return speed_; }
+    bool holed() const { return holed_; }
+    int sink_countdown() const { return sink_countdown_; }
+    int tunnel_countdown() const { return tunnel_countdown_; }
+    int push_episodes() const { return push_episodes_; }
+    int last_event() const { return last_event_; }
+    int cup_cover() const { return cup_cover_; }
+    int tunnel_cover() const { return tunnel_cover_; }
+    int ball_kind() const { return ball_kind_; }
+    int origin_x() const { return 106 - 106 * size_; }
+
+protected:
+    // Hooks for the view: events go to the game, the sprites follow the ball.
+    virtual void post_hole_event(int event);
+    virtual void update_sprites();
+    // Lowers the ball model into the ground (sinking) and clips it there.
+    virtual void set_ball_sinking(int offset, bool clip);
+
+    g_ball_state ball_;
+    int ball_kind_;
+    int power_ = 100;
+
+private:
+    void cell_of(int X, int Y, int* i, int* j) const;
+    void corners(int* c0i, int* c0j, int* c1i, int* c1j) const;
+    int probe_cells(const int (*cells)[2], int count, int ci, int cj, int g, int lo, int hi, int* n, int* f) const;
+    bool sinking_tick();
+    bool tunnel_tick();
+    bool rolling_tick();
+
+    const std::uint8_t* codes_ = nullptr;
+    int codes_width_ = 0;
+    int codes_height_ = 0;
+    std::vector<std::uint8_t> ball_mask_;
+
+    double heading_ = 0;
+    double speed_ = 0;
+    bool contact_ = false;
+    double last_slope_ = -1.0;
+    int tunnel_cover_ = 0;
+    int cup_cover_ = 0;
+    int tunnel_ticks_ = 0;
+    int cup_ticks_ = 0;
+    bool pushed_last_tick_ = false;
+    int push_episodes_ = 0;
+    int sink_countdown_ = 0;
+    int tunnel_countdown_ = 0;
+    int descent_ = 0;
+    bool holed_ = false;
+    int dry_x_ = 0, dry_y_ = 0, dry_z_ = 0;
+    int last_event_ = -1;
+};
