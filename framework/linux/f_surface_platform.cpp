@@ -5,6 +5,7 @@
 #include <new>
 
 #include "f_message.h"
+#include "f_surface_kernels.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ std::uint32_t unmap_colour_for_format(int format, std::uint32_t pixel)
 f_surface_platform::f_surface_platform(f_display_platform* display, int width, int height)
     : display_(display), width_(width), height_(height), format_(primary_format_code)
 {
+    surface_kernels(); // the processor check, before any kernel runs
     allocate();
 }
 
@@ -132,6 +134,7 @@ f_surface_platform::f_surface_platform(f_display_platform* display, int width, i
     case format_rgba32: break;
     default: fatal_error(display, 6, format);
     }
+    surface_kernels();
     allocate();
 }
 
@@ -179,12 +182,16 @@ void f_surface_platform::set_primary_format(int format)
 
 void f_surface_platform::clear()
 {
-    int bytes = bytes_per_pixel(format_);
-    for (int y = 0; y < height_; ++y) {
-        std::uint8_t* row = pixels_ + static_cast<long long>(y) * pitch_;
-        for (int x = 0; x < width_; ++x)
-            write_pixel(row + x * bytes, bytes, colour_key_);
-    }
+    int family = kernel_family(format_);
+    if (family < 0)
+        return;
+    f_kernel_args a;
+    a.target = pixels_;
+    a.target_pitch = pitch_;
+    a.width = width_;
+    a.height = height_;
+    a.colour = family == family_32 ? colour_key_ : family == family_24 ? colour_key_ & 0xFFFFFF : colour_key_ & 0xFFFF;
+    surface_kernels().fill[family](a);
 }
 
 void f_surface_platform::copy_from(f_surface_platform* source)
@@ -209,32 +216,51 @@ void f_surface_platform::copy_from(f_surface_platform* source)
     }
 }
 
+bool f_surface_platform::blit_rectangles_fit(const f_surface_platform* source, int dx, int dy, int sx, int sy, int w,
+                                            int h) const
+{
+    if (source == nullptr || w <= 0 || h <= 0 || bytes_per_pixel(source->format_) != bytes_per_pixel(format_))
+        return false;
+    return dx >= 0 && dy >= 0 && dx <= width_ - w && dy <= height_ - h && sx >= 0 && sy >= 0 &&
+           sx <= source->width_ - w && sy <= source->height_ - h;
+}
+
 void f_surface_platform::blit(f_surface_platform* source, int dx, int dy, int sx, int sy, int w, int h)
 {
-    if (source == nullptr || w <= 0 || h <= 0)
+    if (!blit_rectangles_fit(source, dx, dy, sx, sy, w, h))
         return;
     int bytes = bytes_per_pixel(format_);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = source->pixels_ + static_cast<long long>(sy + y) * source->pitch_ + sx * bytes;
-        std::uint8_t* d = pixels_ + static_cast<long long>(dy + y) * pitch_ + dx * bytes;
-        std::memmove(d, s, static_cast<std::size_t>(w * bytes));
+    std::size_t row_bytes = static_cast<std::size_t>(w) * bytes;
+    const std::uint8_t* s = source->pixels_ + static_cast<std::ptrdiff_t>(sy) * source->pitch_ + sx * bytes;
+    std::uint8_t* d = pixels_ + static_cast<std::ptrdiff_t>(dy) * pitch_ + dx * bytes;
+    if (source == this && dy > sy) {
+        // Overlapping copy within one surface: rows from the bottom so none is read after it is written.
+        for (int y = h - 1; y >= 0; --y)
+            std::memmove(d + static_cast<std::ptrdiff_t>(y) * pitch_, s + static_cast<std::ptrdiff_t>(y) * pitch_, row_bytes);
+        return;
     }
+    if (source == this) {
+        for (int y = 0; y < h; ++y)
+            std::memmove(d + static_cast<std::ptrdiff_t>(y) * pitch_, s + static_cast<std::ptrdiff_t>(y) * pitch_, row_bytes);
+        return;
+    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(d + static_cast<std::ptrdiff_t>(y) * pitch_, s + static_cast<std::ptrdiff_t>(y) * source->pitch_, row_bytes);
 }
 
 void f_surface_platform::blit_keyed(f_surface_platform* source, int dx, int dy, int sx, int sy, int w, int h)
 {
-    if (source == nullptr || w <= 0 || h <= 0)
+    if (!blit_rectangles_fit(source, dx, dy, sx, sy, w, h))
         return;
+    int family = kernel_family(format_);
     int bytes = bytes_per_pixel(format_);
-    std::uint32_t mask = bytes == 2 ? 0xFFFFu : 0xFFFFFFu;
-    std::uint32_t key = source->colour_key_ & mask;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = source->pixels_ + static_cast<long long>(sy + y) * source->pitch_ + sx * bytes;
-        std::uint8_t* d = pixels_ + static_cast<long long>(dy + y) * pitch_ + dx * bytes;
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t v = read_pixel(s + x * bytes, bytes);
-            if ((v & mask) != key)
-                write_pixel(d + x * bytes, bytes, v);
-        }
-    }
+    f_kernel_args a;
+    a.source = source->pixels_ + static_cast<std::ptrdiff_t>(sy) * source->pitch_ + sx * bytes;
+    a.source_pitch = source->pitch_;
+    a.target = pixels_ + static_cast<std::ptrdiff_t>(dy) * pitch_ + dx * bytes;
+    a.target_pitch = pitch_;
+    a.width = w;
+    a.height = h;
+    a.source_key = source->colour_key_ & (bytes == 2 ? 0xFFFFu : 0xFFFFFFu);
+    surface_kernels().blit_keyed[family](a);
 }

@@ -55,6 +55,8 @@ public:
     void clear();
     // Copies the whole source to the top-left corner, converting the pixel format.
     void copy_from(f_surface_platform* source);
+    // Copies the source rectangle (sx, sy, w, h) to (dx, dy). Like the platform copies it stands
+    // for, it does nothing when a rectangle leaves either surface or the pixel widths differ.
     void blit(f_surface_platform* source, int dx, int dy, int sx, int sy, int w, int h);
     // As blit, leaving out source pixels equal to the source's colour key.
     void blit_keyed(f_surface_platform* source, int dx, int dy, int sx, int sy, int w, int h);
@@ -74,4 +76,5 @@ protected:
 
 private:
     void allocate();
+    bool blit_rectangles_fit(const f_surface_platform* source, int dx, int dy, int sx, int sy, int w, int h) const;
 };
