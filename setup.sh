@@ -11,7 +11,7 @@ packages=(
   libegl-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libcairo2-dev libpixman-1-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   # running headless: a virtual screen and screenshots
   xvfb xauth imagemagick
   # the font the game ships

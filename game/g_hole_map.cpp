@@ -128,8 +128,15 @@ int g_hole_map::read_map(const char* file_name)
     return result;
 }
 
+int g_hole_map::damaged(const char* reason)
+{
+    error_reason_ = reason;
+    return result_damaged;
+}
+
 int g_hole_map::parse_map(const char* buffer, int length)
 {
+    error_reason_ = "";
     map_text text(buffer, length);
     int line = 0;
     int at = 0;
@@ -137,74 +144,78 @@ int g_hole_map::parse_map(const char* buffer, int length)
     // 1. Par.
     int par;
     if (!text.read_int(at, par) || par < 1)
-        return result_damaged;
+        return damaged("line 1: par must be a number of at least 1");
     par_ = par;
 
     // 2. Tile sheet name.
     if ((line = text.next_line(line)) < 0)
-        return result_damaged;
+        return damaged("header: fewer than five lines");
     at = line;
     int word_start, word_length;
-    if (!text.read_word(at, word_start, word_length) || word_length >= static_cast<int>(sizeof tile_sheet_name_))
-        return result_damaged;
+    if (!text.read_word(at, word_start, word_length))
+        return damaged("line 2: no tile sheet name");
+    if (word_length >= static_cast<int>(sizeof tile_sheet_name_))
+        return damaged("line 2: tile sheet name of 260 characters or more");
     std::memcpy(tile_sheet_name_, buffer + word_start, static_cast<std::size_t>(word_length));
     tile_sheet_name_[word_length] = 0;
 
     // 3. Grid size.
     if ((line = text.next_line(line)) < 0)
-        return result_damaged;
+        return damaged("header: fewer than five lines");
     at = line;
     int n;
     if (!text.read_int(at, n) || n < 5 || n > max_grid)
-        return result_damaged;
+        return damaged("line 3: grid size must be 5 to 30");
     size_ = n;
 
     // 4. Tee and initial aim.
     if ((line = text.next_line(line)) < 0)
-        return result_damaged;
+        return damaged("header: fewer than five lines");
     at = line;
     int tx, ty, a;
     if (!text.read_int(at, tx) || !text.read_comma(at) || !text.read_int(at, ty) || !text.read_comma(at) ||
         !text.read_int(at, a))
-        return result_damaged;
+        return damaged("line 4: tee must read column,row,angle");
     if (!in_grid(tx, n) || !in_grid(ty, n))
-        return result_damaged;
+        return damaged("line 4: tee outside the grid");
     tee_column_ = tx;
     tee_row_ = ty;
     aim_ = static_cast<int>((static_cast<long long>(a) + 90) % 360);
 
     // 5. Tunnel exit: cell, position along the exit direction, angle.
     if ((line = text.next_line(line)) < 0)
-        return result_damaged;
+        return damaged("header: fewer than five lines");
     at = line;
     int ex, ey, p, b;
     if (!text.read_int(at, ex) || !text.read_comma(at) || !text.read_int(at, ey) || !text.read_comma(at) ||
         !text.read_int(at, p) || !text.read_comma(at) || !text.read_int(at, b))
-        return result_damaged;
-    if (!in_grid(ex, n) || !in_grid(ey, n) || p < 0 || p > 100)
-        return result_damaged;
+        return damaged("line 5: tunnel exit must read column,row,position,angle");
+    if (!in_grid(ex, n) || !in_grid(ey, n))
+        return damaged("line 5: tunnel exit outside the grid");
+    if (p < 0 || p > 100)
+        return damaged("line 5: tunnel exit position must be 0 to 100");
 
     // Rows: three characters a cell (height digit, kind digit, letter), optionally one space.
     for (int j = 0; j < n; ++j) {
         if ((line = text.next_line(line)) < 0)
-            return result_damaged;
+            return damaged("rows: fewer rows than the grid size");
         at = line;
         for (int i = 0; i < n; ++i) {
             if (length - at < 3)
-                return result_damaged;
+                return damaged("rows: the file ends inside a row");
             char h = text.at(at), k = text.at(at + 1), c = text.at(at + 2);
             if (h < '0' || h > '9' || k < '0' || k > '9')
-                return result_damaged;
+                return damaged("rows: a cell must start with a height digit and a kind digit");
             int column;
             if (c >= 'a' && c <= 'p')
                 column = c - 'a';
             else if (c >= 'A' && c <= 'P')
                 column = c - 'A';
             else
-                return result_damaged;
+                return damaged("rows: a cell must end with a letter a to p");
             // Only kinds 0 to 3 name a row of the tile sheet.
             if (k - '0' > 3)
-                return result_damaged;
+                return damaged("rows: cell kinds are 0 to 3");
             at += 3;
             if (!text.at_end(at) && text.at(at) == ' ')
                 ++at;
@@ -215,7 +226,7 @@ int g_hole_map::parse_map(const char* buffer, int length)
     }
     // The last row ends with a line feed.
     if (text.next_line(line) < 0)
-        return result_damaged;
+        return damaged("rows: the last row must end with a line feed");
 
     start_x_ = cell_side * tx;
     start_y_ = cell_side * ty;

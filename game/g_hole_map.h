@@ -26,6 +26,8 @@ public:
     int read_map(const char* file_name);
     // Parses map text; 0 or 107. The object keeps what was stored before a violation.
     int parse_map(const char* text, int length);
+    // Why the last parse failed (empty after success).
+    const char* error_reason() const { return error_reason_; }
 
     // The cell whose tile block first shows a cup pixel (codes 64, 65) in the tile sheet's
     // codes (one byte per pixel, row length width), or (N/2, N/2) when none does.
@@ -48,6 +50,9 @@ public:
     int exit_angle() const { return exit_angle_; }
 
 protected:
+    int damaged(const char* reason);
+
+    const char* error_reason_ = "";
     int par_ = -1;
     char tile_sheet_name_[260] = {};
     int exit_x_ = 0;
