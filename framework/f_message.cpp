@@ -23,7 +23,7 @@ const char* const messages[message_count] = {
     /* 7 */ "Unsupported image format: %d bits",
     /* 8 */ "%s is corrupted\nPlease re-install Brindlemoor and try again.",
     /* 9 */ "",
-    /* 10 */ "Brindlemoor version 1.5.1 terminated due to an internal error.\r\nPlease contact support with this information.\r\n\r\nException:\t0x%08x (%s)\r\nParameters:\t0x%08x 0x%08x\r\n\r\nStack trace:\r\n%s",
+    /* 10 */ "Brindlemoor version 1.5.1 terminated due to an internal error.\r\nPlease contact support with this information.\r\n\r\nException:\t0x%08x (%s)\r\nParameters:\t0x%016llx 0x%016llx\r\n\r\nStack trace:\r\n%s",
     /* 11 */ "&E-mail to support...",
     /* 12 */ "&Quit",
     /* 13 */ "Brindlemoor error",
