@@ -20,6 +20,7 @@ public:
             f_object_listable* e = next;
             check_linked(e, __LINE__);
             unlink(e);
+            check_sentinel(__LINE__);
             count_ -= 1;
         }
         if (count_ != 0)

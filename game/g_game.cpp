@@ -1,5 +1,6 @@
 #include "g_game.h"
 
+#include "f_message.h"
 #include "f_resource_package.h"
 #include "g_settings.h"
 
@@ -30,4 +31,15 @@ g_game::~g_game()
         delete game_settings;
         game_settings = nullptr;
     }
+}
+
+void check_load_result(f_display_platform* display, int result, const char* name)
+{
+    if (result == result_ok)
+        return;
+    if (result == result_out_of_memory)
+        fatal_error(display, 1);
+    if (result == result_not_found)
+        fatal_error(display, 5, name);
+    fatal_error(display, 8, name);
 }

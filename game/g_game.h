@@ -2,10 +2,15 @@
 
 #include "f_object.h"
 
+class f_display_platform;
 class g_settings;
 
 // The one game object: its constructor builds every long-lived object in a fixed order,
-// its destructor tears them down in the reverse order.
+// its destructor tears them down in the reverse order. Construction: package, settings,
+// display (and main window handle), full screen, click message 7, show, root window with
+// root_callback, fonts 52/24/14, images, game state, sound system, settings loaded and taken
+// over, nine effects, title screen. Destruction: screens, settings saved, images, fonts, root
+// window, sound system, display, the hole view's models, sound library shut down.
 class g_game : public f_object {
 public:
     g_game();
@@ -19,3 +24,7 @@ extern g_settings* game_settings;
 extern char player_name[21];
 extern int player_character;
 extern int player_ball;
+
+// The check after a font or image load: 0 goes on; 103 ends the game with the out-of-memory
+// message, 104 with "not found" and any other code with "is corrupted", naming the resource.
+void check_load_result(f_display_platform* display, int result, const char* name);

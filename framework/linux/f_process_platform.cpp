@@ -7,9 +7,14 @@
 
 namespace {
 
+// The quit message is a user event of its own. The event queue is started here as well, so
+// that quitting works before (and without) a display.
 Uint32 quit_event_type()
 {
-    static Uint32 type = SDL_RegisterEvents(1);
+    static Uint32 type = [] {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        return SDL_RegisterEvents(1);
+    }();
     return type;
 }
 
