@@ -16,6 +16,8 @@ packages=(
   xvfb xauth imagemagick
   # the font the game ships
   fonts-comfortaa
+  # the crash report's hand-off to the mail program
+  xdg-utils
 )
 
 missing=()

@@ -24,6 +24,28 @@ void without_ampersand(const char* text, char* output, std::size_t size)
     output[n] = 0;
 }
 
+// The boxes break lines at "\n" alone and draw "\r" and "\t" as stray glyphs: drop the
+// former and expand tabs to stops every 8 columns.
+void readable_text(const char* text, char* output, std::size_t size)
+{
+    std::size_t n = 0;
+    std::size_t column = 0;
+    for (const char* p = text; *p != 0 && n + 1 < size; ++p) {
+        if (*p == '\r')
+            continue;
+        if (*p == '\t') {
+            do {
+                output[n++] = ' ';
+                ++column;
+            } while (column % 8 != 0 && n + 1 < size);
+            continue;
+        }
+        output[n++] = *p;
+        column = *p == '\n' ? 0 : column + 1;
+    }
+    output[n] = 0;
+}
+
 } // namespace
 
 bool message_boxes_headless()
@@ -45,9 +67,12 @@ int show_message_box(const char* caption, const char* text, message_box_icon ico
     case message_box_icon::error: flags = SDL_MESSAGEBOX_ERROR; break;
     case message_box_icon::none: break;
     }
-    if (!message_boxes_headless() &&
-        SDL_ShowSimpleMessageBox(flags, caption, text, static_cast<SDL_Window*>(main_window_handle)) == 0)
-        return 1;
+    if (!message_boxes_headless()) {
+        static char shown[2048];
+        readable_text(text, shown, sizeof shown);
+        if (SDL_ShowSimpleMessageBox(flags, caption, shown, static_cast<SDL_Window*>(main_window_handle)) == 0)
+            return 1;
+    }
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return 1;
 }
@@ -67,14 +92,8 @@ int show_question_box(const char* caption, const char* text, const char* first, 
         data.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         data.window = static_cast<SDL_Window*>(main_window_handle);
         data.title = caption;
-        // The box breaks lines at "\n" alone; a "\r" would show as a stray glyph.
         static char shown[4096];
-        std::size_t n = 0;
-        for (const char* p = text; *p != 0 && n + 1 < sizeof shown; ++p) {
-            if (*p != '\r')
-                shown[n++] = *p;
-        }
-        shown[n] = 0;
+        readable_text(text, shown, sizeof shown);
         data.message = shown;
         data.numbuttons = 2;
         data.buttons = buttons;
