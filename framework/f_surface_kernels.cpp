@@ -26,6 +26,22 @@ const f_surface_kernels* widest_kernels()
     return &surface_kernels_plain;
 }
 
+// A set with its gaps (the formats it leaves to the plain kernels) filled from the plain set.
+f_surface_kernels completed(const f_surface_kernels& k)
+{
+    f_surface_kernels c = k;
+    f_kernel* slots[] = {c.blit_keyed, c.fill, c.tint, c.tint_keyed, c.blend_keyed, c.blend_alpha_map, c.punch};
+    const f_kernel* plain[] = {surface_kernels_plain.blit_keyed, surface_kernels_plain.fill,
+                               surface_kernels_plain.tint, surface_kernels_plain.tint_keyed,
+                               surface_kernels_plain.blend_keyed, surface_kernels_plain.blend_alpha_map,
+                               surface_kernels_plain.punch};
+    for (std::size_t i = 0; i < sizeof slots / sizeof slots[0]; ++i)
+        for (int f = 0; f < family_count; ++f)
+            if (slots[i][f] == nullptr)
+                slots[i][f] = plain[i][f];
+    return c;
+}
+
 const f_surface_kernels* active_kernels = nullptr;
 f_surface_path active_path = path_plain;
 
@@ -54,8 +70,14 @@ const f_surface_kernels* surface_kernels_for(f_surface_path path)
         return nullptr;
     switch (path) {
 #if defined(BRINDLEMOOR_SIMD_X86)
-    case path_sse2: return &surface_kernels_sse2;
-    case path_avx2: return &surface_kernels_avx2;
+    case path_sse2: {
+        static const f_surface_kernels sse2 = completed(surface_kernels_sse2);
+        return &sse2;
+    }
+    case path_avx2: {
+        static const f_surface_kernels avx2 = completed(surface_kernels_avx2);
+        return &avx2;
+    }
 #endif
     default: return &surface_kernels_plain;
     }

@@ -70,7 +70,8 @@ f_surface_path selected_surface_path();
 
 // The sets themselves, each defined in its own source.
 extern const f_surface_kernels surface_kernels_plain;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(BRINDLEMOOR_SIMD_X86)
+// Null where a format is left to the plain kernels.
 extern const f_surface_kernels surface_kernels_sse2;
 extern const f_surface_kernels surface_kernels_avx2;
 #endif

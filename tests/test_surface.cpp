@@ -162,6 +162,7 @@ TEST(surface, every_path_matches_the_plain_form)
     std::mt19937 random(7);
     const int factors[] = {0, 1, 2, 63, 127, 128, 129, 200, 255, 256};
     const int height = 3;
+    f_surface_path initial = selected_surface_path();
     for (int format : all_formats) {
         for (int w : widths) {
             auto source = make_surface(format, w + 6, height + 2);
@@ -215,6 +216,7 @@ TEST(surface, every_path_matches_the_plain_form)
             }
         }
     }
+    select_surface_path(initial);
 }
 
 // The arithmetic of single pixels: the worked cases of the channel formula on every path.
