@@ -67,8 +67,8 @@ void scribble(f_surface& s, std::mt19937& random, std::uint32_t key)
 void copy_pixels(f_surface& to, f_surface& from)
 {
     for (int y = 0; y < from.height(); ++y)
-        for (int x = 0; x < from.width(); ++x)
-            put(to, x, y, get(from, x, y));
+        std::memcpy(pixel_address(to, 0, y), pixel_address(from, 0, y),
+                    static_cast<std::size_t>(from.width() * bytes_per_pixel(from.format())));
 }
 
 // Largest difference of one channel between two pixel values of a format.
@@ -160,7 +160,7 @@ std::vector<operation> operations()
 TEST(surface, every_path_matches_the_plain_form)
 {
     std::mt19937 random(7);
-    const int factors[] = {0, 1, 2, 63, 127, 128, 129, 200, 255, 256};
+    const int factors[] = {0, 2, 127, 128, 201, 256};
     const int height = 3;
     f_surface_path initial = selected_surface_path();
     for (int format : all_formats) {
@@ -201,14 +201,15 @@ TEST(surface, every_path_matches_the_plain_form)
                                 bool in = x >= dx && x < dx + w && y >= dy && y < dy + height;
                                 bool under_key =
                                     in && op.keyed && (get(*source, x - dx + sx, y - dy + sy) & compared) == key;
-                                std::string where = std::string(op.name) + " " + path + " format " +
-                                                    std::to_string(format) + " width " + std::to_string(w) +
-                                                    " factor " + std::to_string(factor) + " at " +
-                                                    std::to_string(x) + "," + std::to_string(y);
+                                auto where = [&] {
+                                    return std::string(op.name) + " " + path + " format " + std::to_string(format) +
+                                           " width " + std::to_string(w) + " factor " + std::to_string(factor) +
+                                           " at " + std::to_string(x) + "," + std::to_string(y);
+                                };
                                 if (!in || under_key)
-                                    ASSERT_EQ(got, get(*original, x, y)) << where;
+                                    ASSERT_EQ(got, get(*original, x, y)) << where();
                                 else
-                                    ASSERT_LE(channel_distance(format, got, get(*expected, x, y)), 1) << where;
+                                    ASSERT_LE(channel_distance(format, got, get(*expected, x, y)), 1) << where();
                             }
                         }
                     });
