@@ -1,6 +1,7 @@
 // Times every surface kernel in a 16- and a 32-bit format on 212 x 212 and 800 x 600 pictures,
 // each call right after a memcpy of the same bytes and a call of pixman's nearest equivalent, so
-// the ratios hold when the machine's speed drifts. Counters:
+// the ratios hold when the machine's speed drifts. The ratios compare the median call of each,
+// so calls that another process interrupted do not count. Counters:
 //   vs_memcpy    memcpy time / kernel time (1 = as fast as copying the bytes)
 //   pixman_vs_memcpy  memcpy time / pixman time
 //   vs_pixman    pixman time / kernel time (above 1 = faster than pixman)
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -142,10 +144,16 @@ double seconds(clock_type::time_point a, clock_type::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+double median(std::vector<double>& v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 void run(benchmark::State& state, const kernel* k, int format, int w, int h)
 {
     picture_pair p(format, w, h);
-    double t_memcpy = 0, t_kernel = 0, t_pixman = 0;
+    std::vector<double> memcpy_times, kernel_times, pixman_times;
     for (auto _ : state) {
         auto t0 = clock_type::now();
         std::memcpy(p.m_to.data(), p.m_from.data(), p.m_to.size());
@@ -158,12 +166,15 @@ void run(benchmark::State& state, const kernel* k, int format, int w, int h)
             k->pixman(p);
         benchmark::ClobberMemory();
         auto t3 = clock_type::now();
-        t_memcpy += seconds(t0, t1);
-        t_kernel += seconds(t1, t2);
-        t_pixman += seconds(t2, t3);
+        memcpy_times.push_back(seconds(t0, t1));
+        kernel_times.push_back(seconds(t1, t2));
+        pixman_times.push_back(seconds(t2, t3));
         state.SetIterationTime(seconds(t1, t2));
     }
+    double t_memcpy = median(memcpy_times), t_kernel = median(kernel_times), t_pixman = median(pixman_times);
     state.counters["vs_memcpy"] = t_memcpy / t_kernel;
+    state.counters["memcpy_us"] = t_memcpy * 1e6;
+    state.counters["kernel_us"] = t_kernel * 1e6;
     if (k->pixman) {
         state.counters["pixman_vs_memcpy"] = t_memcpy / t_pixman;
         state.counters["vs_pixman"] = t_pixman / t_kernel;
@@ -197,7 +208,7 @@ int main(int argc, char** argv)
                                    std::to_string(size.first) + "x" + std::to_string(size.second);
                 benchmark::RegisterBenchmark(name.c_str(), run, &k, format, size.first, size.second)
                     ->UseManualTime()
-                    ->MinTime(0.2);
+                    ->MinTime(0.05);
             }
         }
     }

@@ -38,6 +38,9 @@ struct avx2 {
     static reg unpackhi8(reg a, reg b) { return _mm256_unpackhi_epi8(a, b); }
     static reg unpacklo32(reg a, reg b) { return _mm256_unpacklo_epi32(a, b); }
     static reg unpackhi32(reg a, reg b) { return _mm256_unpackhi_epi32(a, b); }
+    // One bit per byte lane; all_lanes when every byte's top bit is set.
+    static int movemask8(reg a) { return _mm256_movemask_epi8(a); }
+    static constexpr int all_lanes = -1;
     static reg packus16(reg a, reg b) { return _mm256_packus_epi16(a, b); }
     // Eight alpha entries as pairs, four to each 128-bit half: [a0 a0 .. a3 a3 | a4 a4 .. a7 a7].
     static reg load_entry_pairs(const std::int16_t* p)

@@ -44,6 +44,8 @@ using f_kernel = void (*)(const f_kernel_args&);
 // keyed operation leaves out.
 struct f_surface_kernels {
     const char* name;
+    // Opaque copy of rows between two surfaces; args.width counts bytes, not pixels.
+    f_kernel copy;
     f_kernel blit_keyed[family_count];
     f_kernel fill[family_count];
     f_kernel tint[family_count];

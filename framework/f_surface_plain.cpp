@@ -78,6 +78,12 @@ template <int family, class op_type> void each_pixel(const f_kernel_args& a, op_
     }
 }
 
+void copy(const f_kernel_args& a)
+{
+    for (int y = 0; y < a.height; ++y)
+        std::memcpy(a.target + y * a.target_pitch, a.source + y * a.source_pitch, static_cast<std::size_t>(a.width));
+}
+
 template <int family> void blit_keyed(const f_kernel_args& a)
 {
     using p = pixel<family>;
@@ -159,6 +165,7 @@ template <int family> void punch(const f_kernel_args& a)
 
 const f_surface_kernels surface_kernels_plain = {
     "plain",
+    copy,
     F_FAMILIES(blit_keyed),
     F_FAMILIES(fill),
     F_FAMILIES(tint),

@@ -48,6 +48,63 @@ void each_vector(const f_kernel_args& a, int bytes, f_kernel narrower, op_type o
     }
 }
 
+// Keyed copy: a vector without key pixels is stored as it is, one of key pixels only is left
+// alone, and only a mixed one reads the target. Each lane's result depends on the source alone
+// (or is the target's own value), so the overlapping last vector may be done after the others.
+template <class V, int bytes, class key_op> void copy_keyed(const f_kernel_args& a, f_kernel narrower, key_op is_key)
+{
+    constexpr int n = V::bytes / bytes;
+    if (a.width < n) {
+        narrower(a);
+        return;
+    }
+    auto one = [&](const std::uint8_t* s, std::uint8_t* d) {
+        auto p = V::load(s);
+        auto m = is_key(p);
+        int bits = V::movemask8(m);
+        if (bits == 0)
+            V::store(d, p);
+        else if (bits != V::all_lanes)
+            V::store(d, V::select(m, V::load(d), p));
+    };
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* s = a.source + y * a.source_pitch;
+        std::uint8_t* d = a.target + y * a.target_pitch;
+        int x = 0;
+        for (; x <= a.width - n; x += n)
+            one(s + x * bytes, d + x * bytes);
+        if (x < a.width)
+            one(s + (a.width - n) * bytes, d + (a.width - n) * bytes);
+    }
+}
+
+// Opaque rows, four vectors a step; a row's last bytes come from one overlapping vector.
+template <class V> void copy_rows(const f_kernel_args& a)
+{
+    constexpr int n = V::bytes;
+    const int w = a.width;
+    if (w < n) {
+        V::narrower().copy(a);
+        return;
+    }
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* s = a.source + y * a.source_pitch;
+        std::uint8_t* d = a.target + y * a.target_pitch;
+        int x = 0;
+        for (; x <= w - 4 * n; x += 4 * n) {
+            auto v0 = V::load(s + x), v1 = V::load(s + x + n), v2 = V::load(s + x + 2 * n), v3 = V::load(s + x + 3 * n);
+            V::store(d + x, v0);
+            V::store(d + x + n, v1);
+            V::store(d + x + 2 * n, v2);
+            V::store(d + x + 3 * n, v3);
+        }
+        for (; x <= w - n; x += n)
+            V::store(d + x, V::load(s + x));
+        if (x < w)
+            V::store(d + w - n, V::load(s + w - n));
+    }
+}
+
 // The combined transparency of blend_alpha_map for alpha entries in 16-bit lanes:
 // 256 - floor((256 - f) * (256 - a) / 256), entries clamped to 0..256 first (only key pixels
 // may carry others, and their results are thrown away).
@@ -100,14 +157,17 @@ template <class V, int red_shift, int green_bits> struct kernels16 {
         return join({mix(cs.r, ct.r, f), mix(cs.g, ct.g, f), mix(cs.b, ct.b, f)});
     }
 
-    static reg is_key(reg s, const f_kernel_args& a) { return V::cmpeq16(s, V::set16(static_cast<int>(a.source_key))); }
+    // Key pixels compare on all 16 bits.
+    struct key_test {
+        reg key;
+        explicit key_test(const f_kernel_args& a) : key(V::set16(static_cast<int>(a.source_key))) {}
+        reg operator()(reg p) const { return V::cmpeq16(p, key); }
+    };
 
     static void blit_keyed(const f_kernel_args& a)
     {
-        each_vector<V>(a, 2, V::narrower().blit_keyed[family()], [&](const row_pointers& r, int x) {
-            reg p = V::load(r.s + 2 * x);
-            return V::select(is_key(p, a), V::load(r.d + 2 * x), p);
-        });
+        reg key = V::set16(static_cast<int>(a.source_key));
+        copy_keyed<V, 2>(a, V::narrower().blit_keyed[family()], [=](reg p) { return V::cmpeq16(p, key); });
     }
 
     static void fill(const f_kernel_args& a)
@@ -117,23 +177,42 @@ template <class V, int red_shift, int green_bits> struct kernels16 {
                        [&](const row_pointers&, int) { return v; });
     }
 
-    // Towards a constant: (s * (256 - f) + t * f) >> 8 with t * f ready per channel.
+    // Towards a constant: floor((s * k + t * f) / 256) per channel with k = 256 - f and t * f
+    // ready. Red and green are multiplied where they stand, shifted to the top of the lane, by
+    // k << 8 with the high half of the product kept: that is s * k scaled by a power of two, no
+    // shift needed to take the channel out and little to put it back. k << 8 fits 16 bits only
+    // for f >= 1, so f = 0 (a plain copy of the source) takes the lane-split form.
+    static constexpr int red_scale = red_shift - 8;      // s * k comes out times 2^red_scale
+    static constexpr int green_up = 16 - 5 - green_bits; // shift that puts green at the top
+    static constexpr int green_scale = green_up - 3;
     struct tint_constants {
-        reg keep, r, g, b;
+        bool split;
+        reg keep, keep_high, r, g, b;
     };
 
     static tint_constants tint_setup(const f_kernel_args& a)
     {
-        int c = static_cast<int>(a.colour);
-        return {V::set16(256 - a.factor), V::set16(((c >> red_shift) & 31) * a.factor),
-                V::set16(((c >> 5) & green_mask) * a.factor), V::set16((c & 31) * a.factor)};
+        int c = static_cast<int>(a.colour), f = a.factor, k = 256 - f;
+        int tr = ((c >> red_shift) & 31) * f, tg = ((c >> 5) & green_mask) * f, tb = (c & 31) * f;
+        if (f == 0)
+            return {true, V::set16(k), V::zero(), V::set16(tr), V::set16(tg), V::set16(tb)};
+        return {false, V::set16(k), V::set16(k << 8), V::set16(tr << red_scale), V::set16(tg << green_scale),
+                V::set16(tb)};
     }
 
     static reg tint_pixels(reg p, const tint_constants& k)
     {
-        channels c = split(p);
-        auto towards = [&](reg s, reg t) { return V::template srli16<8>(V::add16(V::mullo16(s, k.keep), t)); };
-        return join({towards(c.r, k.r), towards(c.g, k.g), towards(c.b, k.b)});
+        if (k.split) {
+            channels c = split(p);
+            auto towards = [&](reg s, reg t) { return V::template srli16<8>(V::add16(V::mullo16(s, k.keep), t)); };
+            return join({towards(c.r, k.r), towards(c.g, k.g), towards(c.b, k.b)});
+        }
+        constexpr int red_field = 31 << red_shift, green_top = green_mask << (16 - green_bits);
+        reg r = V::and_(V::add16(V::mulhi_u16(V::and_(p, V::set16(red_field)), k.keep_high), k.r), V::set16(red_field));
+        reg g = V::mulhi_u16(V::and_(V::template slli16<green_up>(p), V::set16(green_top)), k.keep_high);
+        g = V::template srli16<green_up>(V::and_(V::add16(g, k.g), V::set16(green_top)));
+        reg b = V::template srli16<8>(V::add16(V::mullo16(V::and_(p, V::set16(31)), k.keep), k.b));
+        return V::or_(V::or_(r, g), b);
     }
 
     static void tint(const f_kernel_args& a)
@@ -148,39 +227,43 @@ template <class V, int red_shift, int green_bits> struct kernels16 {
     static void tint_keyed(const f_kernel_args& a)
     {
         tint_constants k = tint_setup(a);
+        key_test is_key(a);
         each_vector<V>(a, 2, V::narrower().tint_keyed[family()],
                        [&](const row_pointers& r, int x) {
                            reg p = V::load(r.s + 2 * x);
-                           return V::select(is_key(p, a), V::load(r.d + 2 * x), tint_pixels(p, k));
+                           return V::select(is_key(p), V::load(r.d + 2 * x), tint_pixels(p, k));
                        });
     }
 
     static void blend_keyed(const f_kernel_args& a)
     {
         reg f = V::set16(a.factor);
+        key_test is_key(a);
         each_vector<V>(a, 2, V::narrower().blend_keyed[family()],
                        [&](const row_pointers& r, int x) {
                            reg p = V::load(r.s + 2 * x), q = V::load(r.d + 2 * x);
-                           return V::select(is_key(p, a), q, mix_pixels(p, q, f));
+                           return V::select(is_key(p), q, mix_pixels(p, q, f));
                        });
     }
 
     static void blend_alpha_map(const f_kernel_args& a)
     {
         combined_factors<V> factors(a.factor);
+        key_test is_key(a);
         each_vector<V>(a, 2, V::narrower().blend_alpha_map[family()],
                        [&](const row_pointers& r, int x) {
                            reg p = V::load(r.s + 2 * x), q = V::load(r.d + 2 * x);
-                           return V::select(is_key(p, a), q, mix_pixels(p, q, factors(V::load(r.alpha + x))));
+                           return V::select(is_key(p), q, mix_pixels(p, q, factors(V::load(r.alpha + x))));
                        });
     }
 
     static void punch(const f_kernel_args& a)
     {
         reg hole = V::set16(static_cast<int>(a.target_key));
+        key_test is_key(a);
         each_vector<V>(a, 2, V::narrower().punch[family()],
                        [&](const row_pointers& r, int x) {
-                           return V::select(is_key(V::load(r.s + 2 * x), a), V::load(r.d + 2 * x), hole);
+                           return V::select(is_key(V::load(r.s + 2 * x)), V::load(r.d + 2 * x), hole);
                        });
     }
 
@@ -192,18 +275,18 @@ template <class V, int red_shift, int green_bits> struct kernels16 {
 template <class V> struct kernels32 {
     using reg = typename V::reg;
 
-    static reg is_key(reg p, const f_kernel_args& a)
-    {
-        return V::cmpeq32(V::and_(p, V::set32(0xFFFFFF)), V::set32(a.source_key));
-    }
+    // Key pixels compare on their low 24 bits.
+    struct key_test {
+        reg key, rgb;
+        explicit key_test(const f_kernel_args& a) : key(V::set32(a.source_key)), rgb(V::set32(0xFFFFFF)) {}
+        reg operator()(reg p) const { return V::cmpeq32(V::and_(p, rgb), key); }
+    };
 
     static void blit_keyed(const f_kernel_args& a)
     {
-        each_vector<V>(a, 4, V::narrower().blit_keyed[family_32],
-                       [&](const row_pointers& r, int x) {
-                           reg p = V::load(r.s + 4 * x);
-                           return V::select(is_key(p, a), V::load(r.d + 4 * x), p);
-                       });
+        reg key = V::set32(a.source_key), rgb = V::set32(0xFFFFFF);
+        copy_keyed<V, 4>(a, V::narrower().blit_keyed[family_32],
+                         [=](reg p) { return V::cmpeq32(V::and_(p, rgb), key); });
     }
 
     static void fill(const f_kernel_args& a)
@@ -253,20 +336,22 @@ template <class V> struct kernels32 {
     static void tint_keyed(const f_kernel_args& a)
     {
         tint_constants k = tint_setup(a);
+        key_test is_key(a);
         each_vector<V>(a, 4, V::narrower().tint_keyed[family_32],
                        [&](const row_pointers& r, int x) {
                            reg p = V::load(r.s + 4 * x);
-                           return V::select(is_key(p, a), V::load(r.d + 4 * x), tint_pixels(p, k));
+                           return V::select(is_key(p), V::load(r.d + 4 * x), tint_pixels(p, k));
                        });
     }
 
     static void blend_keyed(const f_kernel_args& a)
     {
         reg f = V::set16(a.factor), keep = V::set16(256 - a.factor);
+        key_test is_key(a);
         each_vector<V>(a, 4, V::narrower().blend_keyed[family_32],
                        [&](const row_pointers& r, int x) {
                            reg p = V::load(r.s + 4 * x), q = V::load(r.d + 4 * x);
-                           return V::select(is_key(p, a), q, mix(p, q, keep, f, keep, f));
+                           return V::select(is_key(p), q, mix(p, q, keep, f, keep, f));
                        });
     }
 
@@ -274,6 +359,7 @@ template <class V> struct kernels32 {
     {
         combined_factors<V> factors(a.factor);
         reg full = V::set16(256);
+        key_test is_key(a);
         each_vector<V>(a, 4, V::narrower().blend_alpha_map[family_32],
                        [&](const row_pointers& r, int x) {
                            reg p = V::load(r.s + 4 * x), q = V::load(r.d + 4 * x);
@@ -281,16 +367,17 @@ template <class V> struct kernels32 {
                            reg pairs = factors(V::load_entry_pairs(r.alpha + x));
                            reg f_low = V::unpacklo32(pairs, pairs), f_high = V::unpackhi32(pairs, pairs);
                            reg m = mix(p, q, V::sub16(full, f_low), f_low, V::sub16(full, f_high), f_high);
-                           return V::select(is_key(p, a), q, m);
+                           return V::select(is_key(p), q, m);
                        });
     }
 
     static void punch(const f_kernel_args& a)
     {
         reg hole = V::set32(a.target_key);
+        key_test is_key(a);
         each_vector<V>(a, 4, V::narrower().punch[family_32],
                        [&](const row_pointers& r, int x) {
-                           return V::select(is_key(V::load(r.s + 4 * x), a), V::load(r.d + 4 * x), hole);
+                           return V::select(is_key(V::load(r.s + 4 * x)), V::load(r.d + 4 * x), hole);
                        });
     }
 };
@@ -303,6 +390,7 @@ template <class V> constexpr f_surface_kernels make_kernels(const char* name)
     using k32 = kernels32<V>;
     return {
         name,
+        copy_rows<V>,
         {k555::blit_keyed, k565::blit_keyed, nullptr, k32::blit_keyed},
         {k555::fill, k565::fill, nullptr, k32::fill},
         {k555::tint, k565::tint, nullptr, k32::tint},

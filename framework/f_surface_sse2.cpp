@@ -39,6 +39,9 @@ struct sse2 {
     static reg unpackhi8(reg a, reg b) { return _mm_unpackhi_epi8(a, b); }
     static reg unpacklo32(reg a, reg b) { return _mm_unpacklo_epi32(a, b); }
     static reg unpackhi32(reg a, reg b) { return _mm_unpackhi_epi32(a, b); }
+    // One bit per byte lane; all_lanes when every byte's top bit is set.
+    static int movemask8(reg a) { return _mm_movemask_epi8(a); }
+    static constexpr int all_lanes = 0xFFFF;
     static reg packus16(reg a, reg b) { return _mm_packus_epi16(a, b); }
     // Four alpha entries as [a0 a0 a1 a1 a2 a2 a3 a3].
     static reg load_entry_pairs(const std::int16_t* p)

@@ -405,6 +405,18 @@ TEST(surface, blit_ignores_rectangles_outside_either_surface_and_copies_overlaps
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(get(*b, x, y), 0u);
+    // Whole rows between surfaces of one size: the rows land where they belong, the rest stays.
+    for (int format : all_formats) {
+        auto from = make_surface(format, 5, 3);
+        auto to = make_surface(format, 5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                put(*from, x, y, static_cast<std::uint32_t>(y * 5 + x + 1));
+        to->blit(from.get(), 0, 1, 0, 0, 5, 2);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(get(*to, x, y), y == 0 ? 0u : static_cast<std::uint32_t>((y - 1) * 5 + x + 1)) << format;
+    }
     // Within one surface, down and to the right: the rows read are the original ones.
     a->blit(a.get(), 1, 1, 0, 0, 7, 7);
     for (int y = 1; y < 8; ++y)

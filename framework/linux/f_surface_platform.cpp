@@ -142,9 +142,9 @@ void f_surface_platform::allocate()
 {
     if (width_ <= 0 || height_ <= 0 || width_ > 32768 || height_ > 32768)
         fatal_error_main(1);
-    long long row = (static_cast<long long>(width_) * bytes_per_pixel(format_) + 15) & ~15LL;
+    long long row = (static_cast<long long>(width_) * bytes_per_pixel(format_) + 63) & ~63LL;
     pitch_ = static_cast<int>(row);
-    pixels_ = static_cast<std::uint8_t*>(std::aligned_alloc(16, static_cast<std::size_t>(row * height_)));
+    pixels_ = static_cast<std::uint8_t*>(std::aligned_alloc(64, static_cast<std::size_t>(row * height_)));
     if (pixels_ == nullptr)
         fatal_error_main(1);
     std::memset(pixels_, 0, static_cast<std::size_t>(row * height_));
@@ -244,8 +244,19 @@ void f_surface_platform::blit(f_surface_platform* source, int dx, int dy, int sx
             std::memmove(d + static_cast<std::ptrdiff_t>(y) * pitch_, s + static_cast<std::ptrdiff_t>(y) * pitch_, row_bytes);
         return;
     }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(d + static_cast<std::ptrdiff_t>(y) * pitch_, s + static_cast<std::ptrdiff_t>(y) * source->pitch_, row_bytes);
+    if (w == width_ && w == source->width_ && pitch_ == source->pitch_) {
+        // Whole rows of equal pitch lie end to end: one copy, the rows' padding included.
+        std::memcpy(d, s, static_cast<std::size_t>(h - 1) * pitch_ + row_bytes);
+        return;
+    }
+    f_kernel_args a;
+    a.source = s;
+    a.source_pitch = source->pitch_;
+    a.target = d;
+    a.target_pitch = pitch_;
+    a.width = static_cast<int>(row_bytes);
+    a.height = h;
+    surface_kernels().copy(a);
 }
 
 void f_surface_platform::blit_keyed(f_surface_platform* source, int dx, int dy, int sx, int sy, int w, int h)

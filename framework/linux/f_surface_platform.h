@@ -27,7 +27,8 @@ std::uint32_t map_colour_for_format(int format, std::uint32_t rgb);
 // A pixel value of format back to 0xRRGGBB (low bits of narrow channels are zero).
 std::uint32_t unmap_colour_for_format(int format, std::uint32_t pixel);
 
-// Pixel storage: a heap buffer with rows aligned to 16 bytes, a colour key, and the
+// Pixel storage: a heap buffer with rows aligned to 64 bytes (whole cache lines, so full-width
+// vector kernels never split a store), a colour key, and the
 // copies that need no blending.
 class f_surface_platform : public f_object {
 public:
