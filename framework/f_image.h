@@ -46,10 +46,21 @@ public:
     int share_count() const { return pixels_ != nullptr ? pixels_->count : 0; }
 
 protected:
+    // Row-wise filling, for loaders that decode straight into the image: creates the pixel
+    // record of the load (0, or 103 when the alpha map cannot be allocated), stores decoded
+    // rows (bytes blue, green, red and, with 4 bytes per pixel, alpha) converted to the
+    // image's format, then hands the record to the image keyed by its top-left pixel.
+    int begin_pixels();
+    void store_row(int y, const std::uint8_t* decoded, int bytes_per_decoded_pixel);
+    void commit_pixels();
+    // Frees a record whose load failed.
+    void discard_pixels();
 
     f_display_platform* display_;
     f_surface* temporary_ = nullptr;
     f_image_pixels* pixels_ = nullptr;
+    // The record a running load fills; null otherwise.
+    f_image_pixels* loading_ = nullptr;
     int format_;
     int width_ = 0;
     int height_ = 0;

@@ -107,6 +107,28 @@ void f_image_png::decode()
     int decoded_channels = png_get_channels(png_, info_);
     F_ASSERT(decoded_channels == 3 || decoded_channels == 4);
 
+    if (png_get_interlace_type(png_, info_) == PNG_INTERLACE_NONE) {
+        // Row by row straight into the image: no picture-sized temporary.
+        pending_result_ = begin_pixels();
+        if (pending_result_ != result_ok)
+            std::longjmp(jump_, 1);
+        pending_result_ = result_damaged;
+        row_ = new (std::nothrow) png_byte[row_bytes_];
+        if (row_ == nullptr) {
+            pending_result_ = result_out_of_memory;
+            std::longjmp(jump_, 1);
+        }
+        for (int y = 0; y < height_; ++y) {
+            png_read_row(png_, row_, nullptr);
+            store_row(y, row_, decoded_channels);
+        }
+        png_read_end(png_, nullptr);
+        commit_pixels();
+        return;
+    }
+
+    // Interlaced passes refine the whole picture: it is decoded into the temporary surface
+    // in libpng's layout, then converted.
     temporary_ = new f_surface(display_, width_, height_, decoded_channels == 3 ? format_bgr24 : format_bgrx32);
     rows_ = new (std::nothrow) png_bytep[static_cast<std::size_t>(height_)];
     if (rows_ == nullptr) {
@@ -123,12 +145,18 @@ void f_image_png::decode()
     delete[] rows_;
     rows_ = nullptr;
     png_read_end(png_, nullptr);
+    pending_result_ = finish_load();
+    if (pending_result_ != result_ok)
+        std::longjmp(jump_, 1);
 }
 
 void f_image_png::end()
 {
+    delete[] row_;
+    row_ = nullptr;
     delete[] rows_;
     rows_ = nullptr;
+    discard_pixels();
     delete temporary_;
     temporary_ = nullptr;
     if (png_ != nullptr)
@@ -167,9 +195,6 @@ int f_image_png::load(const char* name)
     read_header();
     check_format();
     decode();
-    pending_result_ = finish_load();
-    if (pending_result_ != result_ok)
-        std::longjmp(jump_, 1);
     end();
     return result_ok;
 }

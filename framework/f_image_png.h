@@ -47,4 +47,5 @@ private:
     std::jmp_buf jump_;
     int pending_result_ = 0;
     unsigned char** rows_ = nullptr;
+    unsigned char* row_ = nullptr;
 };

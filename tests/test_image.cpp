@@ -296,6 +296,9 @@ TEST(image_png_death, other_depths_and_channel_counts_stop_with_message_7)
 TEST(image_png, damaged_and_missing_files_give_result_codes)
 {
     std::string good = encode_png(rgb_picture(64, 64, true, 8));
+    png_picture interlaced = rgb_picture(64, 64, false, 9);
+    interlaced.interlaced = true;
+    std::string good_interlaced = encode_png(interlaced);
     std::string idat_damaged = good;
     idat_damaged[idat_damaged.find("IDAT") + 20] ^= 0x55;
     struct {
@@ -305,6 +308,7 @@ TEST(image_png, damaged_and_missing_files_give_result_codes)
         int info;
     } cases[] = {
         {"truncated.png", cut_in_image_data(good), result_damaged, result_ok},
+        {"truncated_interlaced.png", good_interlaced.substr(0, good_interlaced.size() / 2), result_damaged, result_ok},
         {"no_end.png", good.substr(0, good.size() - 12), result_damaged, result_ok},
         {"bad_crc.png", idat_damaged, result_damaged, result_ok},
         {"text.png", "This is a text file, not a picture.\n", result_damaged, result_damaged},
