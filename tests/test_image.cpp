@@ -488,13 +488,15 @@ std::vector<fs::path> corpus_files()
     return files;
 }
 
-} // namespace
-
-TEST(image_png_corpus, every_file_decodes_right_or_is_refused)
+// Every file through the loader: 8-bit RGB and RGBA files must decode as libpng's own
+// reader decodes them, damaged ones give a result code. Files in other formats must stop
+// with message 7 instead; they are checked (in child processes) only when
+// unsupported_ones is set, the rest only when it is not.
+void run_corpus(bool unsupported_ones)
 {
     std::vector<fs::path> files = corpus_files();
     ASSERT_GT(files.size(), 200u);
-    int decoded = 0, refused = 0, unsupported = 0;
+    int decoded = 0, refused = 0, stopped = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         std::string bytes = read_file(file);
@@ -502,6 +504,8 @@ TEST(image_png_corpus, every_file_decodes_right_or_is_refused)
         f_image_png probe(nullptr, format_bgrx32);
         int info = probe.load_info(file.c_str());
         if (info != result_ok) {
+            if (unsupported_ones)
+                continue;
             EXPECT_EQ(info, result_damaged);
             f_image_png image(nullptr, format_bgrx32);
             EXPECT_EQ(image.load(file.c_str()), info);
@@ -513,7 +517,10 @@ TEST(image_png_corpus, every_file_decodes_right_or_is_refused)
         EXPECT_EQ(probe.height(), facts.height);
         int channels = png_channels(facts.colour_type);
         EXPECT_EQ(probe.bits_per_pixel(), facts.depth * channels);
-        if (facts.depth != 8 || (channels != 3 && channels != 4)) {
+        bool unsupported = facts.depth != 8 || (channels != 3 && channels != 4);
+        if (unsupported != unsupported_ones)
+            continue;
+        if (unsupported) {
             std::string message = "Unsupported image format: " + std::to_string(probe.bits_per_pixel()) + " bits";
             EXPECT_EXIT(
                 {
@@ -521,7 +528,7 @@ TEST(image_png_corpus, every_file_decodes_right_or_is_refused)
                     image.load(file.c_str());
                 },
                 ::testing::ExitedWithCode(0), message);
-            ++unsupported;
+            ++stopped;
             continue;
         }
 
@@ -560,6 +567,21 @@ TEST(image_png_corpus, every_file_decodes_right_or_is_refused)
         }
     }
     std::printf("corpus: %d decoded, %d refused with a result code, %d stopped with message 7\n", decoded, refused,
-                unsupported);
-    EXPECT_GT(decoded, 30);
+                stopped);
+    if (unsupported_ones)
+        EXPECT_GT(stopped, 100);
+    else
+        EXPECT_GT(decoded, 30);
+}
+
+} // namespace
+
+TEST(image_png_corpus, rgb_and_rgba_files_decode_as_libpng_does_and_damaged_ones_are_refused)
+{
+    run_corpus(false);
+}
+
+TEST(image_png_corpus_death, files_in_other_formats_stop_with_message_7)
+{
+    run_corpus(true);
 }
