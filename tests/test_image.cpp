@@ -81,6 +81,13 @@ png_picture rgb_picture(int width, int height, bool alpha, std::uint32_t seed)
     return p;
 }
 
+png_picture interlaced_rgba()
+{
+    png_picture p = rgb_picture(29, 11, true, 5);
+    p.interlaced = true;
+    return p;
+}
+
 // The package the package tests read; registered once per process.
 const std::vector<std::pair<std::string, std::string>>& package_members()
 {
@@ -93,6 +100,8 @@ const std::vector<std::pair<std::string, std::string>>& package_members()
             {"pkg_truncated.png", cut_in_image_data(encode_png(rgb_picture(64, 64, false, 6)))},
             {"pkg_not_png.png", "This is a text file, not a picture.\n"},
             {"pkg_rgb.png", encode_png(rgb_picture(17, 9, false, 7))},
+            {"pkg_rgba_interlaced.png", encode_png(interlaced_rgba())},
+            {"pkg_grey.png", encode_png(make_png_picture(8, 8, PNG_COLOR_TYPE_GRAY, 8))},
             {"pkg_filler.png", filler},
         };
     }();
@@ -116,7 +125,7 @@ const png_picture& package_picture(const std::string& name)
 {
     static const png_picture rgba = rgb_picture(29, 11, true, 5);
     static const png_picture rgb = rgb_picture(17, 9, false, 7);
-    return name == "pkg_rgba.png" ? rgba : rgb;
+    return name == "pkg_rgb.png" ? rgb : rgba;
 }
 
 std::uint32_t pixel_at(f_surface* surface, int x, int y)
@@ -393,7 +402,7 @@ TEST(image_png, copies_share_the_pixels_and_keep_them_alive)
 TEST(image_png, reads_package_members)
 {
     register_package();
-    for (const char* name : {"pkg_rgba.png", "pkg_rgb.png"}) {
+    for (const char* name : {"pkg_rgba.png", "pkg_rgb.png", "pkg_rgba_interlaced.png"}) {
         f_image_png image(nullptr, format_bgrx32);
         ASSERT_EQ(image.load(name), result_ok) << name;
         expect_decoded(image, package_picture(name), name);
@@ -407,6 +416,7 @@ TEST(image_png, reads_package_members)
     EXPECT_EQ(image.load("pkg_not_png.png"), result_damaged);
     EXPECT_EQ(image.load("pkg_missing.png"), result_not_found);
     EXPECT_EQ(image.load("PKG_RGB.PNG"), result_ok);
+    EXPECT_EXIT(image.load("pkg_grey.png"), ::testing::ExitedWithCode(0), "Unsupported image format: 8 bits");
 }
 
 // ---------------------------------------------------------------------------------------
