@@ -152,6 +152,9 @@ template <class Body>
 child_outcome crash_in_child(Body body)
 {
     return run_in_child([&] {
+        // No core files from the faults on purpose.
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         f_crash_handler handler;
         set_mail_program(nullptr);
         body();

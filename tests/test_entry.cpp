@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "child_process.h"
 #include "f_message.h"
 #include "f_process_platform.h"
 #include "f_resource_platform.h"
+#include "g_entry.h"
 #include "g_game.h"
 
 TEST(entry, message_loop_ends_with_the_quit_code)
@@ -66,4 +69,14 @@ TEST(entry, message_boxes_cut_long_texts_and_fatal_ones_block_input)
         std::size_t text_start = outcome.error_output.find(": ") + 2;
         EXPECT_EQ(outcome.error_output.size() - text_start - 1, c.length);
     }
+}
+
+TEST(entry, program_folder_is_the_folder_of_the_executable)
+{
+    char folder[260];
+    program_folder(folder);
+    char expected[260];
+    std::snprintf(expected, sizeof expected, "%s", std::filesystem::canonical(BRINDLEMOOR_BUILD_DIR).c_str());
+    cut_build_folder(expected);
+    EXPECT_STREQ(folder, expected);
 }
