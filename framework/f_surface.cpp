@@ -63,7 +63,15 @@ void f_surface::tint(f_surface* source, int dx, int dy, int sx, int sy, int w, i
         return;
     a.factor = clamped(amount, 0, 256);
     a.colour = colour & value_mask(family);
-    surface_kernels().tint[family](a);
+    // The ends of the range are a copy and a fill, exactly as the arithmetic would give them.
+    if (a.factor == 0 && source != this) {
+        a.width *= bytes_per_pixel(format());
+        surface_kernels().copy(a);
+    } else if (a.factor == 256) {
+        surface_kernels().fill[family](a);
+    } else {
+        surface_kernels().tint[family](a);
+    }
     end_pair(source);
 }
 
@@ -76,7 +84,14 @@ void f_surface::tint_keyed(f_surface* source, int dx, int dy, int sx, int sy, in
         return;
     a.factor = clamped(amount, 0, 256);
     a.colour = colour & value_mask(family);
-    surface_kernels().tint_keyed[family](a);
+    if (a.factor == 0 && source != this) {
+        surface_kernels().blit_keyed[family](a);
+    } else if (a.factor == 256) {
+        a.target_key = a.colour; // the colour under every solid source pixel
+        surface_kernels().punch[family](a);
+    } else {
+        surface_kernels().tint_keyed[family](a);
+    }
     end_pair(source);
 }
 
@@ -87,7 +102,11 @@ void f_surface::blend_keyed(f_surface* source, int dx, int dy, int sx, int sy, i
     if (!begin_pair(source, dx, dy, sx, sy, w, h, &a, &family))
         return;
     a.factor = clamped(transparency, 0, 256);
-    surface_kernels().blend_keyed[family](a);
+    // Opaque is a keyed copy; invisible leaves every pixel as it is.
+    if (a.factor == 0 && source != this)
+        surface_kernels().blit_keyed[family](a);
+    else if (a.factor < 256)
+        surface_kernels().blend_keyed[family](a);
     end_pair(source);
 }
 

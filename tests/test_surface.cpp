@@ -306,6 +306,35 @@ TEST(surface, blends_at_the_ends_of_the_range_copy_or_keep)
     });
 }
 
+TEST(surface, keyed_tint_at_the_ends_of_the_range_copies_or_paints)
+{
+    std::mt19937 random(13);
+    for_each_path([&](f_surface_path, const char* path) {
+        for (int format : all_formats) {
+            auto source = make_surface(format, 19, 2);
+            auto target = make_surface(format, 19, 2);
+            auto original = make_surface(format, 19, 2);
+            std::uint32_t key = map_colour_for_format(format, magenta);
+            std::uint32_t mask = format <= 4 ? 0xFFFF : 0xFFFFFF;
+            std::uint32_t colour = map_colour_for_format(format, 0x3399CC);
+            source->set_colour_key(key);
+            scribble(*source, random, key);
+            scribble(*original, random, key);
+            for (int amount : {0, 256}) {
+                copy_pixels(*target, *original);
+                target->tint_keyed(source.get(), 0, 0, 0, 0, 19, 2, amount, colour);
+                for (int y = 0; y < 2; ++y) {
+                    for (int x = 0; x < 19; ++x) {
+                        std::uint32_t s = get(*source, x, y);
+                        std::uint32_t want = (s & mask) == key ? get(*original, x, y) : amount == 0 ? s : colour;
+                        EXPECT_EQ(get(*target, x, y) & mask, want & mask) << path << " format " << format << " amount " << amount;
+                    }
+                }
+            }
+        }
+    });
+}
+
 TEST(surface, alpha_map_entries_combine_with_the_overall_transparency)
 {
     // 1 - (1 - 1/2)(1 - 1/2) = 3/4: a source channel of 0 moves three quarters towards 32 (24),
