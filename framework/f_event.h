@@ -6,6 +6,8 @@ struct f_event {
     int x;
     int y;
     int data;
+
+    bool operator==(const f_event&) const = default;
 };
 
 // Event types.

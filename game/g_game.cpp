@@ -1,5 +1,6 @@
 #include "g_game.h"
 
+#include "f_display.h"
 #include "f_message.h"
 #include "f_resource_package.h"
 #include "g_settings.h"
@@ -9,11 +10,20 @@ char player_name[21];
 int player_character = 0;
 int player_ball = 0;
 
+f_display* game_display = nullptr;
+
 g_game::g_game()
 {
     // Without the package every resource is looked for as a loose file.
     add_package("data.gpk");
     game_settings = new g_settings;
+
+    game_display = new f_display(message_text(16), 800, 600);
+    main_window_handle = game_display->main_window();
+    // Refused full screen leaves the game in its window.
+    game_display->set_fullscreen(true);
+
+    game_display->show();
 
     game_settings->load_settings();
     game_settings->get_player_name(player_name, sizeof player_name);
@@ -31,6 +41,9 @@ g_game::~g_game()
         delete game_settings;
         game_settings = nullptr;
     }
+
+    delete game_display;
+    game_display = nullptr;
 }
 
 void check_load_result(f_display_platform* display, int result, const char* name)

@@ -4,6 +4,7 @@
 
 class f_display_platform;
 class g_settings;
+class f_display;
 
 // The one game object: its constructor builds every long-lived object in a fixed order,
 // its destructor tears them down in the reverse order. Construction: package, settings,
@@ -28,3 +29,6 @@ extern int player_ball;
 // The check after a font or image load: 0 goes on; 103 ends the game with the out-of-memory
 // message, 104 with "not found" and any other code with "is corrupted", naming the resource.
 void check_load_result(f_display_platform* display, int result, const char* name);
+
+// The game's display, 800 x 600; null outside the game object's life.
+extern f_display* game_display;

@@ -1,0 +1,3 @@
+#include "f_display.h"
+
+f_display::~f_display() = default;

@@ -1,0 +1,536 @@
+#include "f_display_platform.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "f_event.h"
+#include "f_message.h"
+#include "f_message_box_platform.h"
+#include "f_process_platform.h"
+#include "f_surface.h"
+#include "f_timer.h"
+
+namespace {
+
+int format_code(Uint32 sdl_format)
+{
+    switch (sdl_format) {
+    case SDL_PIXELFORMAT_RGB555: return format_rgb555;
+    case SDL_PIXELFORMAT_RGB565: return format_rgb565;
+    case SDL_PIXELFORMAT_BGR24: return format_bgr24;
+    case SDL_PIXELFORMAT_RGB24: return format_rgb24;
+    case SDL_PIXELFORMAT_RGB888: return format_bgrx32;
+    case SDL_PIXELFORMAT_BGR888: return format_rgbx32;
+    case SDL_PIXELFORMAT_ARGB8888: return format_bgra32;
+    case SDL_PIXELFORMAT_ABGR8888: return format_rgba32;
+    default: return format_unknown;
+    }
+}
+
+Uint32 sdl_format(int code)
+{
+    switch (code) {
+    case format_rgb555: return SDL_PIXELFORMAT_RGB555;
+    case format_rgb565: return SDL_PIXELFORMAT_RGB565;
+    case format_bgr24: return SDL_PIXELFORMAT_BGR24;
+    case format_rgb24: return SDL_PIXELFORMAT_RGB24;
+    case format_bgrx32: return SDL_PIXELFORMAT_RGB888;
+    case format_rgbx32: return SDL_PIXELFORMAT_BGR888;
+    case format_bgra32: return SDL_PIXELFORMAT_ARGB8888;
+    case format_rgba32: return SDL_PIXELFORMAT_ABGR8888;
+    default: return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+
+// The desktop's pixel format for a window on it; a layout without a code of its own
+// (10-bit channels, palettes) is presented from 32-bit pixels, which SDL converts.
+int desktop_format(SDL_Window* window)
+{
+    int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) != 0)
+        return format_bgrx32;
+    int code = format_code(mode.format);
+    return code == format_unknown ? format_bgrx32 : code;
+}
+
+int key_code(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_UP: return key_up;
+    case SDLK_DOWN: return key_down;
+    case SDLK_LEFT: return key_left;
+    case SDLK_RIGHT: return key_right;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return key_enter;
+    case SDLK_DELETE: return key_delete;
+    case SDLK_BACKSPACE: return key_backspace;
+    case SDLK_ESCAPE: return key_escape;
+    default: return -1;
+    }
+}
+
+// The character a key gives besides its key event (0: none); letters and the other
+// printable keys arrive as text input instead.
+int key_character(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+// Desktop full screen is the window manager's work: on an X server without one (a bare
+// virtual screen) the window would keep its size while SDL scales for the whole screen.
+bool full_screen_possible(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* x = info.info.x11.display;
+    Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    int result = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                    &after, &data);
+    bool present = result == Success && data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree(data);
+    return present;
+}
+
+void dispatch(int type, int x, int y, int data)
+{
+    dispatch_to_sink(f_event{type, x, y, data});
+}
+
+bool blocked()
+{
+    return input_blocked != 0;
+}
+
+void post(posted_message which, int value)
+{
+    SDL_Event event{};
+    event.type = posted_message_type(which);
+    event.user.code = value;
+    SDL_PushEvent(&event);
+}
+
+[[noreturn]] void platform_failure(f_display_platform* display, const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", what, SDL_GetError());
+    fatal_error(display, 3, 0u);
+}
+
+} // namespace
+
+f_display_platform::f_display_platform(const char* title, int width, int height) : width_(width), height_(height)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        // A close request of the last window is the display's to handle, not a quit.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "video: %s\n", SDL_GetError());
+            show_message_box(message_text(13), message_text(2), message_box_icon::none);
+            std::exit(0);
+        }
+    }
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                               SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        fatal_error_main(1);
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr)
+        platform_failure(this, "renderer");
+    // The frame keeps its 800 x 600 pixels at any window size: scaled, letterboxed, and
+    // pointer positions come back in the same space.
+    SDL_RenderSetLogicalSize(renderer_, width, height);
+    // The first texture takes the desktop's format, which new surfaces then take too.
+    screen_format_ = desktop_format(window_);
+    texture_format_ = screen_format_;
+    f_surface_platform::set_primary_format(screen_format_);
+    recreate_texture();
+    set_message_window(this);
+}
+
+f_display_platform::~f_display_platform()
+{
+    stop_platform_timer();
+    set_message_window(nullptr);
+    delete back_;
+    back_ = nullptr;
+    destroy_window();
+}
+
+void f_display_platform::destroy_window()
+{
+    // A destroyed window has no timer any more, like the platform timer it stands for.
+    stop_platform_timer();
+    if (texture_ != nullptr)
+        SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr)
+        SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
+    if (main_window_handle == window_)
+        main_window_handle = nullptr;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+void f_display_platform::show()
+{
+    if (back_ == nullptr) {
+        back_ = new f_surface(this, width_, height_);
+        int pitch;
+        std::uint8_t* pixels = back_->lock(&pitch);
+        std::memset(pixels, 0, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height_));
+        back_->unlock();
+    }
+    if (window_ == nullptr)
+        return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    SDL_StartTextInput();
+    repaint();
+    flush_frame();
+}
+
+void f_display_platform::set_fullscreen(bool on)
+{
+    if (on == fullscreen_ || window_ == nullptr)
+        return;
+    if (!switch_window_state(on))
+        return;
+    // In full screen the frame is 16-bit; in a window it takes the desktop's format.
+    screen_format_ = on ? format_rgb565 : desktop_format(window_);
+    if (!on)
+        repaint();
+}
+
+bool f_display_platform::switch_window_state(bool on)
+{
+    if (on) {
+        if (!full_screen_possible(window_) || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return false;
+        fullscreen_ = true;
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(window_, 0) != 0)
+        return false;
+    SDL_SetWindowSize(window_, width_, height_);
+    SDL_SetWindowPosition(window_, 100, 100);
+    fullscreen_ = false;
+    return true;
+}
+
+std::uint32_t f_display_platform::map_colour(std::uint32_t rgb) const
+{
+    int format = back_ != nullptr ? back_->format() : f_surface_platform::primary_format();
+    return map_colour_for_format(format, rgb);
+}
+
+void f_display_platform::post_command(int number)
+{
+    post(posted_message::command, number);
+}
+
+void f_display_platform::post_app(int code)
+{
+    post(posted_message::app, code);
+}
+
+void f_display_platform::present(int x, int y, int w, int h)
+{
+    if (x >= width_ || y >= height_ || w <= 0 || h <= 0)
+        return;
+    long long right = static_cast<long long>(x) + w;
+    long long bottom = static_cast<long long>(y) + h;
+    present_rectangle(x > 0 ? x : 0, y > 0 ? y : 0, right < width_ ? static_cast<int>(right) : width_,
+                      bottom < height_ ? static_cast<int>(bottom) : height_);
+}
+
+void f_display_platform::present_rectangle(int left, int top, int right, int bottom)
+{
+    if (renderer_ == nullptr || back_ == nullptr)
+        return;
+    if (right > width_)
+        right = width_;
+    if (bottom > height_)
+        bottom = height_;
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (right <= left || bottom <= top)
+        return;
+    if (texture_lost_ || texture_ == nullptr || texture_format_ != screen_format_) {
+        // The texture is gone or in the wrong format: it is made again and gets the
+        // whole back surface, since it holds nothing yet.
+        if (!recreate_texture())
+            return;
+        upload(0, 0, width_, height_);
+    } else {
+        upload(left, top, right, bottom);
+    }
+    frame_pending_ = true;
+}
+
+bool f_display_platform::recreate_texture()
+{
+    if (texture_ != nullptr)
+        SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    // 16 bits first, then 15, 32 and 24, as a full-screen mode is chosen.
+    int candidates[] = {screen_format_, format_rgb565, format_rgb555, format_bgrx32, format_bgr24};
+    int made = format_unknown;
+    for (int code : candidates) {
+        texture_ = SDL_CreateTexture(renderer_, sdl_format(code), SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        if (texture_ != nullptr) {
+            made = code;
+            break;
+        }
+    }
+    if (texture_ == nullptr)
+        platform_failure(this, "texture");
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    texture_lost_ = false;
+    screen_format_ = made;
+    if (made == texture_format_)
+        return true;
+    texture_format_ = made;
+    f_surface_platform::set_primary_format(made);
+    if (back_ != nullptr) {
+        f_surface* converted = new f_surface(this, width_, height_);
+        converted->copy_from(back_);
+        delete back_;
+        back_ = converted;
+    }
+    dispatch(event_surfaces_recreated, 0, 0, 0);
+    return true;
+}
+
+void f_display_platform::upload(int left, int top, int right, int bottom)
+{
+    int pitch;
+    std::uint8_t* pixels = back_->lock(&pitch);
+    SDL_Rect rect{left, top, right - left, bottom - top};
+    const std::uint8_t* first = pixels + static_cast<long long>(top) * pitch + left * bytes_per_pixel(back_->format());
+    // A failed upload is not retried here: the next presentation of the area will be.
+    SDL_UpdateTexture(texture_, &rect, first, pitch);
+    back_->unlock();
+}
+
+void f_display_platform::flush_frame()
+{
+    if (!frame_pending_ || renderer_ == nullptr || texture_ == nullptr)
+        return;
+    frame_pending_ = false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void f_display_platform::repaint()
+{
+    present_rectangle(0, 0, width_, height_);
+}
+
+void f_display_platform::request_close()
+{
+    if (!dispatch_to_sink(f_event{event_close, 0, 0, 0}))
+        return;
+    dispatch(event_destroyed, 0, 0, 0);
+    destroy_window();
+}
+
+int f_display_platform::window_message(const SDL_Event& event)
+{
+    // Once the window is destroyed nothing reaches the display any more.
+    if (window_ == nullptr)
+        return 0;
+    Uint32 own_id = SDL_GetWindowID(window_);
+    auto ours = [own_id](Uint32 id) { return id == 0 || id == own_id; };
+
+    if (event.type == posted_message_type(posted_message::timer)) {
+        if (event.user.code == frame_timer_id && !blocked())
+            dispatch(event_tick, 0, 0, take_tick_elapsed());
+        return 0;
+    }
+    if (event.type == posted_message_type(posted_message::command)) {
+        if (!blocked())
+            dispatch(event_command, -1, -1, event.user.code & 0xFFFF);
+        return 0;
+    }
+    if (event.type == posted_message_type(posted_message::app)) {
+        dispatch(event_app, -1, -1, event.user.code);
+        return 0;
+    }
+
+    switch (event.type) {
+    case SDL_QUIT:
+        // A termination request from outside is a close request the game may refuse.
+        request_close();
+        break;
+    case SDL_WINDOWEVENT:
+        if (ours(event.window.windowID))
+            handle_window_event(event);
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        texture_lost_ = true;
+        repaint();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!blocked() && ours(event.key.windowID))
+            handle_key(event, event.type == SDL_KEYDOWN);
+        break;
+    case SDL_TEXTINPUT:
+        if (!blocked() && ours(event.text.windowID))
+            handle_text(event.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        if (!blocked() && ours(event.motion.windowID))
+            handle_pointer(event_pointer_move, event.motion.x, event.motion.y, 0, event.motion.state);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (!blocked() && ours(event.button.windowID) &&
+            (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
+            handle_pointer(event_button_down, event.button.x, event.button.y,
+                           event.button.button == SDL_BUTTON_RIGHT ? 1 : 0, 0);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (!blocked() && ours(event.button.windowID) &&
+            (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT))
+            handle_button_up(event.button.x, event.button.y, event.button.button == SDL_BUTTON_RIGHT ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void f_display_platform::handle_window_event(const SDL_Event& event)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        request_close();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        dispatch(event_activated, 0, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        dispatch(event_deactivated, 0, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        if (!blocked())
+            dispatch(event_pointer_leave, 0, 0, -1);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        repaint();
+        break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        if (!fullscreen_) {
+            screen_format_ = desktop_format(window_);
+            repaint();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void f_display_platform::handle_key(const SDL_Event& event, bool down)
+{
+    SDL_Keycode sym = event.key.keysym.sym;
+    int code = key_code(sym);
+    if (code == key_enter && (event.key.keysym.mod & KMOD_ALT) != 0) {
+        // Alt+Enter switches between full screen and the window. The pixel format stays:
+        // the windows' surfaces keep the format they were made in.
+        if (down && event.key.repeat == 0)
+            switch_window_state(!fullscreen_);
+        return;
+    }
+    if (code < 0)
+        return;
+    dispatch(down ? event_key_down : event_key_up, -1, -1, code);
+    int character = key_character(sym);
+    if (down && character != 0)
+        dispatch(event_character, 0, 0, character);
+}
+
+void f_display_platform::handle_text(const char* text)
+{
+    // Code points 0..255 become characters; the font has no others.
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        unsigned int c = *p;
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            p += 1;
+            continue;
+        }
+        unsigned int code = extra == 0 ? c : c & (0x3Fu >> extra);
+        int taken = 1;
+        for (; taken <= extra && (p[taken] & 0xC0) == 0x80; ++taken)
+            code = (code << 6) | (p[taken] & 0x3F);
+        p += taken;
+        if (taken == extra + 1 && code >= 32 && code != 127 && code <= 255)
+            dispatch(event_character, 0, 0, static_cast<int>(code));
+    }
+}
+
+void f_display_platform::handle_pointer(int type, int x, int y, int button, std::uint32_t buttons_down)
+{
+    // Positions outside the client area (the pointer held captured, the letterbox
+    // bars) reach nobody; a release there is delivered when the pointer comes back.
+    if (!inside(x, y)) {
+        if (type == event_button_down)
+            (button == 1 ? right_held_ : left_held_) = true;
+        return;
+    }
+    if (type == event_pointer_move) {
+        if (left_held_ && (buttons_down & SDL_BUTTON_LMASK) == 0) {
+            dispatch(event_button_up, x, y, 0);
+            left_held_ = false;
+        }
+        if (right_held_ && (buttons_down & SDL_BUTTON_RMASK) == 0) {
+            dispatch(event_button_up, x, y, 1);
+            right_held_ = false;
+        }
+        dispatch(event_pointer_move, x, y, 0);
+        return;
+    }
+    (button == 1 ? right_held_ : left_held_) = true;
+    dispatch(event_button_down, x, y, button);
+}
+
+void f_display_platform::handle_button_up(int x, int y, int button)
+{
+    // The platform reports a release outside the window too (the pointer stays grabbed
+    // while a button is held); it counts as a release out of sight, sent on return.
+    if (!inside(x, y))
+        return;
+    (button == 1 ? right_held_ : left_held_) = false;
+    dispatch(event_button_up, x, y, button);
+}
