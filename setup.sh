@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config make git
   # platform and libraries
-  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libmikmod-dev libcurl4-openssl-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libmikmod-dev libasound2-dev libcurl4-openssl-dev
   libegl-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libcairo2-dev libpixman-1-dev
   # tests and benchmarks

@@ -3,6 +3,7 @@
 #include "f_object.h"
 
 class f_display_platform;
+class f_sound;
 class g_settings;
 class f_display;
 
@@ -18,6 +19,21 @@ public:
     ~g_game() override;
 };
 
+// Effect slots of the sound system, loaded at start.
+enum g_effect {
+    effect_click,
+    effect_club,
+    effect_hit_obstacle,
+    effect_hit_water,
+    effect_hit_sand,
+    effect_tunnel_in,
+    effect_tunnel_out,
+    effect_holed,
+    effect_hit_tm,
+};
+
+// The sound system: created by the game object; the library ends after it is deleted.
+extern f_sound* game_sound;
 // The persisted settings: created by the game object, loaded at start, saved at exit.
 extern g_settings* game_settings;
 
