@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "f_event.h"
+#include "f_image_png.h"
 #include "f_message.h"
 #include "f_message_box_platform.h"
 #include "f_process_platform.h"
@@ -114,6 +115,36 @@ bool full_screen_possible(SDL_Window* window)
     return present;
 }
 
+// The window's icon from "icon.png" (package or loose file); without a readable one the
+// window keeps the platform's default icon.
+void set_icon(f_display_platform* display, SDL_Window* window)
+{
+    f_image_png icon(display, format_bgrx32);
+    if (icon.load("icon.png") != result_ok)
+        return;
+    int w = icon.width();
+    int h = icon.height();
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (picture == nullptr)
+        return;
+    f_surface* pixels = icon.surface();
+    const std::uint8_t* alpha = icon.alpha_map();
+    int pitch;
+    const std::uint8_t* source = pixels->lock(&pitch);
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(source + static_cast<long long>(y) * pitch);
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(picture->pixels) +
+                                                   static_cast<long long>(y) * picture->pitch);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t a = alpha != nullptr ? alpha[static_cast<long long>(y) * w + x] : 255u;
+            to[x] = (from[x] & 0xFFFFFFu) | a << 24;
+        }
+    }
+    pixels->unlock();
+    SDL_SetWindowIcon(window, picture);
+    SDL_FreeSurface(picture);
+}
+
 void dispatch(int type, int x, int y, int data)
 {
     dispatch_to_sink(f_event{type, x, y, data});
@@ -157,6 +188,7 @@ f_display_platform::f_display_platform(const char* title, int width, int height)
         std::fprintf(stderr, "window: %s\n", SDL_GetError());
         fatal_error_main(1);
     }
+    set_icon(this, window_);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr)
         platform_failure(this, "renderer");
