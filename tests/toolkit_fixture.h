@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "f_clock_platform.h"
+#include "f_dirty_list.h"
 #include "f_display.h"
 #include "f_event.h"
 #include "f_process_platform.h"
