@@ -31,17 +31,22 @@ void draw_face(cairo_t* cr, double x, double y, double w, face f)
     double h = face_height;
     double sink = f == pressed ? 1 : 0;
 
+    // A light halo around a dark rim keeps the button apart from grass and sky alike.
+    set_colour(cr, f == disabled ? 0xC9CFC9 : palette::cream);
+    rounded_rectangle(cr, x, y, w, h, h / 2);
+    cairo_fill(cr);
     set_colour(cr, look.rim);
-    rounded_rectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1, h / 2);
+    rounded_rectangle(cr, x + 1.2, y + 1.2, w - 2.4, h - 2.4, h / 2 - 1.2);
     cairo_fill(cr);
 
     // Drop edge under the body, so the button seems to stand off the screen.
+    double inset = f == hover ? 3.2 : 2.6;
     set_colour(cr, mix(look.bottom, 0x000000, 0.35));
-    rounded_rectangle(cr, x + 2, y + 2 + sink, w - 4, h - 4 - sink, (h - 4) / 2);
+    rounded_rectangle(cr, x + inset, y + inset + sink, w - 2 * inset, h - 2 * inset - sink, h / 2 - inset);
     cairo_fill(cr);
 
-    vertical_gradient(cr, y + 2 + sink, y + h - 4, look.top, look.bottom);
-    rounded_rectangle(cr, x + 2, y + 2 + sink, w - 4, h - 6 - (f == pressed ? 0 : 0), (h - 6) / 2);
+    vertical_gradient(cr, y + inset + sink, y + h - inset - 2, look.top, look.bottom);
+    rounded_rectangle(cr, x + inset, y + inset + sink, w - 2 * inset, h - 2 * inset - 2, h / 2 - inset - 1);
     cairo_fill(cr);
 
     // Gloss on the upper half.
@@ -118,7 +123,7 @@ bool make_text_button(int width, bool mark, byte_buffer& out)
         draw_face(c.cr(), 0, f * face_height, width, static_cast<face>(f));
     if (mark)
         draw_latch_mark(c.cr(), 19, latched * face_height + face_height / 2 - 1);
-    return c.keyed_png(palette::outline, out);
+    return c.keyed_png(palette::cream, out);
 }
 
 bool make_sound_button(byte_buffer& out)
@@ -131,7 +136,7 @@ bool make_sound_button(byte_buffer& out)
         std::uint32_t ink = f == disabled ? 0xD8DDD8 : palette::white;
         draw_speaker(c.cr(), width / 2 - 1 + sink, f * face_height + face_height / 2 - 1 + sink, f == latched, ink);
     }
-    return c.keyed_png(palette::outline, out);
+    return c.keyed_png(palette::cream, out);
 }
 
 } // namespace

@@ -277,34 +277,49 @@ bool make_logo(const make_context& context, byte_buffer& out)
     cairo_t* cr = c.cr();
     const char* name = "Brindlemoor";
 
-    // The putting-green swoosh the name stands on.
-    auto swoosh = [&](double grow) {
-        cairo_move_to(cr, 36 - grow, 160);
-        cairo_curve_to(cr, 140, 122 - grow, 380, 122 - grow, 488 + grow, 158);
-        cairo_curve_to(cr, 380, 192 + grow, 140, 192 + grow, 36 - grow, 160);
-        cairo_close_path(cr);
+    // The putting green the name stands on: an oval island with a darker edge.
+    auto island = [&](double grow) {
+        cairo_save(cr);
+        cairo_translate(cr, 260, 156);
+        cairo_scale(cr, 236 + grow, 30 + grow);
+        cairo_arc(cr, 0, 0, 1, 0, tau);
+        cairo_restore(cr);
     };
-    swoosh(3);
+    island(3);
     set_colour(cr, palette::outline);
     cairo_fill(cr);
-    swoosh(0);
-    vertical_gradient(cr, 124, 190, 0x8FD86A, 0x3C9A3C);
+    island(0);
+    vertical_gradient(cr, 126, 186, 0x3E9A3E, 0x2B7A32);
     cairo_fill(cr);
+    island(-4);
+    cairo_save(cr);
+    cairo_translate(cr, 0, -3);
+    vertical_gradient(cr, 126, 186, 0xA5E27E, 0x5DB64A);
+    cairo_fill(cr);
+    cairo_restore(cr);
 
-    context.font->use(cr, 96);
+    // A ball rolling towards the flag.
+    draw_golf_ball(cr, 100, 160, 10);
+    set_colour(cr, palette::white, 0.7);
+    for (int k = 0; k < 3; ++k) {
+        cairo_arc(cr, 76 - 14 * k, 163 + k, 2.2 - 0.5 * k, 0, tau);
+        cairo_fill(cr);
+    }
+    draw_flag(cr, 418, 164, 40, 1.0);
+
+    context.font->use(cr, 100);
     cairo_text_extents_t e;
     cairo_text_extents(cr, name, &e);
-    double scale = std::min(1.0, 470 / e.width);
-    context.font->use(cr, 96 * scale);
+    context.font->use(cr, 100 * 482 / e.width);
     cairo_text_extents(cr, name, &e);
     double x = (width - e.width) / 2 - e.x_bearing;
-    double baseline = 128;
+    double baseline = 114;
 
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    // Shadow, thick outline, then the sunny fill.
+    // Shadow, thick outline, a light rim, then the sunny fill with a gleam on top.
     cairo_move_to(cr, x + 3, baseline + 5);
     cairo_text_path(cr, name);
-    set_colour(cr, 0x0E2A14, 0.9);
+    set_colour(cr, 0x0E2A14);
     cairo_set_line_width(cr, 14);
     cairo_stroke_preserve(cr);
     cairo_fill(cr);
@@ -313,36 +328,21 @@ bool make_logo(const make_context& context, byte_buffer& out)
     set_colour(cr, palette::outline);
     cairo_set_line_width(cr, 12);
     cairo_stroke_preserve(cr);
-    set_colour(cr, palette::white);
-    cairo_set_line_width(cr, 4);
+    set_colour(cr, palette::cream);
+    cairo_set_line_width(cr, 4.5);
     cairo_stroke_preserve(cr);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, baseline + e.y_bearing, 0, baseline);
-    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.95, 0.55);
-    cairo_pattern_add_color_stop_rgb(g, 0.55, 0.98, 0.78, 0.20);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.93, 0.50, 0.12);
+    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.96, 0.60);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.99, 0.80, 0.22);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.94, 0.50, 0.12);
     cairo_set_source(cr, g);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-
-    // A ball rolling towards the flag at the end of the green.
-    draw_golf_ball(cr, 92, 166, 9);
-    set_colour(cr, 0x143016);
-    cairo_save(cr);
-    cairo_translate(cr, 420, 166);
-    cairo_scale(cr, 11, 4);
-    cairo_arc(cr, 0, 0, 1, 0, tau);
-    cairo_restore(cr);
+    cairo_clip(cr);
+    set_colour(cr, palette::white, 0.35);
+    cairo_rectangle(cr, 0, baseline + e.y_bearing, width, -e.y_bearing * 0.28);
     cairo_fill(cr);
-    set_colour(cr, palette::outline);
-    cairo_set_line_width(cr, 5);
-    cairo_move_to(cr, 420, 166);
-    cairo_line_to(cr, 420, 132);
-    cairo_stroke(cr);
-    set_colour(cr, palette::white);
-    cairo_set_line_width(cr, 2.5);
-    cairo_move_to(cr, 420, 166);
-    cairo_line_to(cr, 420, 133);
-    cairo_stroke(cr);
+    cairo_reset_clip(cr);
     return c.keyed_png(palette::outline, out);
 }
 

@@ -102,8 +102,9 @@ sound_samples tunnel_in()
     add_noise(s, random, 0, 0.06, 0.25, 1.0, 4000);
     band_pass_sweep(s, 1100, 240, 6);
     comb(s, 0.0045, 0.6);
-    add_mode(s, 0.42, 120, 0.06, 0.25);
-    add_mode(s, 0.42, 460, 0.03, 0.12);
+    finish(s, 0.25, 1.0);
+    add_mode(s, 0.42, 120, 0.06, 0.35);
+    add_mode(s, 0.42, 460, 0.03, 0.15);
     high_pass(s, 60);
     finish(s, 0.12, loud);
     return s;
@@ -117,8 +118,9 @@ sound_samples tunnel_out()
     add_noise(s, random, 0, 0.12, 0.08, 1.0, 4000);
     band_pass_sweep(s, 260, 1200, 6);
     comb(s, 0.0035, 0.55);
-    add_mode(s, 0.17, 880, 0.02, 0.35);
-    add_mode(s, 0.17, 300, 0.03, 0.25);
+    finish(s, 0.2, 1.0);
+    add_mode(s, 0.17, 880, 0.02, 0.4);
+    add_mode(s, 0.17, 300, 0.03, 0.3);
     high_pass(s, 60);
     finish(s, 0.1, loud);
     return s;
