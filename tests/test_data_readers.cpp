@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "f_font.h"
 #include "f_image_png.h"
 #include "f_resource_package.h"
+#include "f_sound.h"
+#include "f_sound_platform.h"
 #include "f_surface.h"
 
 namespace {
@@ -126,4 +129,30 @@ TEST_F(data_readers, the_font_loads_at_the_game_sizes_and_draws)
             covered += a >= 0 && a < 255;
         EXPECT_GT(covered, width * height / 10) << pixels;
     }
+}
+
+namespace {
+
+void register_silent_driver()
+{
+    MikMod_RegisterDriver(&drv_nos);
+}
+
+} // namespace
+
+TEST_F(data_readers, every_effect_loads_through_the_sound_layer)
+{
+    const char* const effects[sound_sample_slots] = {
+        "sndclick.wav",    "sndclub.wav",      "sndhitobs.wav", "sndhitwater.wav", "sndhitsand.wav",
+        "sndtunnelin.wav", "sndtunnelout.wav", "sndholed.wav",  "sndhittm.wav"};
+    f_sound_platform::set_driver_setup(register_silent_driver, "");
+    {
+        f_sound sound(nullptr);
+        for (int slot = 0; slot < sound_sample_slots; ++slot) {
+            sound.load_sample(effects[slot], slot);
+            EXPECT_TRUE(sound.has_sample(slot)) << effects[slot];
+            EXPECT_GE(sound.play_sample(slot), 0) << effects[slot];
+        }
+    }
+    f_sound_platform::shut_down();
 }
