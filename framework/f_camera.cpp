@@ -1,0 +1,3 @@
+#include "f_camera.h"
+
+f_camera::~f_camera() = default;

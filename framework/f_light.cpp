@@ -1,0 +1,3 @@
+#include "f_light.h"
+
+f_light::~f_light() = default;
