@@ -1,0 +1,3 @@
+#include "f_glcontext.h"
+
+f_glcontext::~f_glcontext() = default;
