@@ -81,7 +81,7 @@ int g_3dsprite::prepare()
                 continue;
             char name[260];
             std::size_t n = 0;
-            for (; n < sizeof name - 1 && map.file_name[n] != '\0' && n < sizeof map.file_name; ++n)
+            for (; n < sizeof name - 1 && n < sizeof map.file_name && map.file_name[n] != '\0'; ++n)
                 name[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(map.file_name[n])));
             name[n] = '\0';
             f_image_png image(display_, format_bgr24);
