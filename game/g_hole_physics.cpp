@@ -47,10 +47,12 @@ void g_hole_physics::set_ball_sinking(int, bool) {}
 
 int g_hole_physics::set_tile_codes(const std::uint8_t* codes, int width, int height)
 {
+    // Every cell's block must lie in the sheet; animated cells show all sixteen frames.
     for (int j = 0; j < size_; ++j) {
         for (int i = 0; i < size_; ++i) {
             std::uint32_t w = cell(i, j);
-            if (212 * (cell_column(w) + 1) > width || 212 * (cell_kind(w) + 1) > height)
+            int columns = cell_kind(w) == 2 ? 16 : cell_column(w) + 1;
+            if (212 * columns > width || 212 * (cell_kind(w) + 1) > height)
                 return 107;
         }
     }

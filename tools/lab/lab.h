@@ -11,3 +11,30 @@ std::string lab_resource_name(const std::string& name);
 
 int lab_map(const std::string& file);
 int lab_package(const std::string& file, const std::string& name);
+
+class g_hole_physics;
+class f_image_png;
+class f_surface;
+class g_3dsprite;
+class f_scene_3ds;
+
+struct lab_shot_options {
+    std::string map;
+    int aim = 0;
+    int power = 256;
+    int ball = 0;
+    bool has_from = false;
+    int from[3] = {0, 0, 0};
+    bool trace = false;
+    int max_ticks = 100000;
+};
+
+int lab_shot(const lab_shot_options& options);
+int lab_render(const std::string& map, const std::string& out, bool with_ball, const int ball[3]);
+// Reads a map and its tile sheet's surface codes into hole: 0 or the first failing code.
+int lab_load_hole(g_hole_physics& hole, const std::string& map, f_image_png& sheet);
+// Renders the ball model turned for aim and marks its pixels.
+#include <cstdint>
+#include <vector>
+int lab_render_ball(int aim, std::vector<std::uint8_t>& mask, f_surface** picture, g_3dsprite** sprite,
+                    f_scene_3ds** model);

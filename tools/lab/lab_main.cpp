@@ -1,5 +1,8 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "f_crash_handler.h"
 #include "lab.h"
 
@@ -21,14 +24,60 @@ int main(int argc, char** argv)
     package->add_option("FILE", package_file, "package file")->required();
     package->add_option("NAME", member, "member to find");
 
+    lab_shot_options shot_options;
+    std::string ball_name = "normal", from;
+    auto* shot = app.add_subcommand("shot", "simulate one stroke and report every tick and the end state");
+    shot->add_option("MAP", shot_options.map, "map file or resource name")->required();
+    shot->add_option("--aim", shot_options.aim, "aim in degrees, 0 to 359")->required()->check(CLI::Range(0, 359));
+    shot->add_option("--power", shot_options.power, "power, 0 to 256")->required()->check(CLI::Range(0, 256));
+    shot->add_option("--ball", ball_name, "normal, light or heavy")
+        ->check(CLI::IsMember({"normal", "light", "heavy"}));
+    shot->add_option("--from", from, "start position X,Y,Z in world units (default: the tee)");
+    shot->add_flag("--trace", shot_options.trace, "print every tick");
+
+    std::string render_map, render_out, render_ball;
+    auto* render = app.add_subcommand("render", "paint a hole's map surface into a PNG file");
+    render->add_option("MAP", render_map, "map file or resource name")->required();
+    render->add_option("OUT", render_out, "PNG file to write")->required();
+    render->add_option("--ball", render_ball, "draw the ball at X,Y,Z");
+
     CLI11_PARSE(app, argc, argv);
+
+    auto parse_xyz = [](const std::string& text, int out[3]) {
+        return std::sscanf(text.c_str(), "%d,%d,%d", &out[0], &out[1], &out[2]) == 3;
+    };
 
     if (*package)
         return lab_package(package_file, member);
+    if (*shot) {
+        shot_options.ball = ball_name == "light" ? 1 : ball_name == "heavy" ? 2 : 0;
+        if (!from.empty()) {
+            if (!parse_xyz(from, shot_options.from)) {
+                std::fprintf(stderr, "lab: --from takes X,Y,Z\n");
+                return 2;
+            }
+            shot_options.has_from = true;
+        }
+        shot_options.map = lab_resource_name(shot_options.map);
+        if (!lab_use_data(data))
+            return 2;
+        return lab_shot(shot_options);
+    }
+    if (*render) {
+        int ball[3] = {0, 0, 0};
+        if (!render_ball.empty() && !parse_xyz(render_ball, ball)) {
+            std::fprintf(stderr, "lab: --ball takes X,Y,Z\n");
+            return 2;
+        }
+        std::string map_name = lab_resource_name(render_map), out = lab_resource_name(render_out);
+        if (out == render_out && !out.empty() && out[0] != '/')
+            out = (std::filesystem::current_path() / out).string();
+        if (!lab_use_data(data))
+            return 2;
+        return lab_render(map_name, out, !render_ball.empty(), ball);
+    }
     std::string resource = lab_resource_name(map_file);
     if (!lab_use_data(data))
         return 2;
-    if (*map)
-        return lab_map(resource);
-    return 2;
+    return lab_map(resource);
 }

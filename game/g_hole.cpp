@@ -1,0 +1,573 @@
+#include "g_hole.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "f_display_platform.h"
+#include "f_image_png.h"
+#include "f_message.h"
+#include "f_scene_3ds.h"
+#include "f_surface.h"
+#include "f_timer.h"
+#include "f_window.h"
+#include "g_3dsprite.h"
+
+namespace {
+
+// The models outlive a hole; the character's is loaded again by every hole.
+f_scene_3ds* character_model = nullptr;
+f_scene_3ds* ball_scene = nullptr;
+f_scene_3ds* arrow_model = nullptr;
+
+std::uint32_t key_of(f_surface* surface)
+{
+    return map_colour_for_format(surface->format(), 0xFF00FF);
+}
+
+// A keyed or opaque copy clipped to the target, source and destination kept aligned.
+void copy_clipped(f_surface* target, f_surface* source, int dx, int dy, int sx, int sy, int w, int h, bool keyed)
+{
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
+    w = std::min(w, target->width() - dx);
+    h = std::min(h, target->height() - dy);
+    w = std::min(w, source->width() - sx);
+    h = std::min(h, source->height() - sy);
+    if (w <= 0 || h <= 0 || sx < 0 || sy < 0)
+        return;
+    if (keyed)
+        target->blit_keyed(source, dx, dy, sx, sy, w, h);
+    else
+        target->blit(source, dx, dy, sx, sy, w, h);
+}
+
+std::uint32_t read_pixel(const std::uint8_t* p, int bytes)
+{
+    if (bytes == 2)
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    if (bytes == 3)
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+}
+
+void write_pixel(std::uint8_t* p, int bytes, std::uint32_t value)
+{
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+    if (bytes >= 3)
+        p[2] = static_cast<std::uint8_t>(value >> 16);
+}
+
+int load_model(f_display_platform* display, f_scene_3ds*& model, const char* name)
+{
+    if (model != nullptr)
+        return 0;
+    model = new f_scene_3ds;
+    int result = model->load(name);
+    if (result == 0)
+        return 0;
+    delete model;
+    model = nullptr;
+    if (display == nullptr)
+        return result;
+    if (result == 103)
+        fatal_error(display, 1);
+    if (result == 104)
+        fatal_error(display, 5, name);
+    fatal_error(display, 8, name);
+}
+
+} // namespace
+
+g_hole::g_hole(f_display_platform* display, int character, int ball_kind)
+    : g_hole_physics(ball_kind), display_(display), character_(character)
+{
+    add_timer(aim_tick, this);
+}
+
+g_hole::~g_hole()
+{
+    while (g_animated_cell* cell = animated_.first_element()) {
+        remove_timer(animation_tick, cell);
+        animated_.remove(cell);
+        delete cell;
+    }
+    remove_timer(step_tick, this);
+    remove_timer(aim_tick, this);
+    // The character's window shows the sprite's picture: let go of it before the sprite goes.
+    if (character_record_.window != nullptr)
+        character_record_.window->release_surface();
+    // A sprite's list only unlinks its scenes, which stay loaded.
+    delete ball_record_.sprite;
+    delete character_record_.sprite;
+    delete scratch_;
+    delete bases_;
+    delete tile_sheet_;
+    delete map_window_;
+    if (map_window_ != nullptr) {
+        delete character_model;
+        character_model = nullptr;
+    }
+}
+
+void g_hole::delete_models()
+{
+    delete arrow_model;
+    arrow_model = nullptr;
+    delete ball_scene;
+    ball_scene = nullptr;
+    delete character_model;
+    character_model = nullptr;
+}
+
+f_scene_3ds* g_hole::ball_model()
+{
+    return ball_scene;
+}
+
+double g_hole::model_angle(int a)
+{
+    const double k = 0.2222222222222222;
+    double r;
+    if (a >= 0 && a <= 89)
+        r = a + k * a - 20 + 360;
+    else if (a >= 90 && a <= 179)
+        r = a - k * (a - 90) + 360;
+    else if (a >= 180 && a <= 269)
+        r = a - 20 + k * (a - 180) + 360;
+    else if (a >= 270 && a <= 359)
+        r = a - k * (a - 270) + 360;
+    else
+        r = a;
+    r += 10;
+    if (r >= 360)
+        r -= 360;
+    return r;
+}
+
+int g_hole::tee_mat_column(int aim)
+{
+    return ((540 - aim) % 360) / 90;
+}
+
+int g_hole::load_sheets()
+{
+    if (tile_sheet_ == nullptr) {
+        tile_sheet_ = new f_image_png(display_);
+        int result = tile_sheet_->load(tile_sheet_name_);
+        if (result != 0)
+            return result;
+        if (tile_sheet_->alpha_map() == nullptr)
+            return 107;
+        result = set_tile_codes(tile_sheet_->alpha_map(), tile_sheet_->width(), tile_sheet_->height());
+        if (result != 0)
+            return result;
+        find_cup_cell(tile_sheet_->alpha_map(), tile_sheet_->width(), tile_sheet_->height(), &cup_column_,
+                      &cup_row_);
+    }
+    if (bases_ == nullptr) {
+        bases_ = new f_image_png(display_);
+        int result = bases_->load("bases.png");
+        if (result != 0)
+            return result;
+        if (bases_->width() < 288 || bases_->height() < 36)
+            return 107;
+    }
+    return 0;
+}
+
+int g_hole::create_view()
+{
+    int width = 212 * size_, height = 106 * size_;
+    map_window_ = new f_window(f_window::root(), 0, 0, width, height, mode_opaque, 256);
+    map_window_->create_surface();
+
+    int result = load_sheets();
+    F_ASSERT(result != result_wrong_state && result != result_unsupported && result != result_not_readable);
+    if (result != 0)
+        return result;
+
+    scratch_ = new f_surface(display_, 636, 318);
+    scratch_->set_colour_key(key_of(scratch_));
+
+    // Animated cells in depth order: nearer cells (larger column + row) later.
+    for (int j = 0; j < size_; ++j) {
+        for (int i = 0; i < size_; ++i) {
+            if (cell_kind(cell(i, j)) != 2)
+                continue;
+            auto* node = new g_animated_cell(this, i, j);
+            f_object_listable* e = animated_.first();
+            while (e != animated_.end() && f_list<g_animated_cell>::as_element(e)->column +
+                                                   f_list<g_animated_cell>::as_element(e)->row < i + j)
+                e = animated_.next_of(e);
+            if (e == animated_.end())
+                animated_.push_back(node);
+            else
+                animated_.insert_before(e, node);
+        }
+    }
+    for (f_object_listable* e = animated_.first(); e != animated_.end(); e = animated_.next_of(e))
+        add_timer(animation_tick, f_list<g_animated_cell>::as_element(e));
+
+    place_ball(start_x_, start_y_, start_z_);
+    paint_map(map_window_->surface());
+
+    load_model(display_, character_model, character_ != 0 ? "girl.3ds" : "boy.3ds");
+    load_model(display_, ball_scene, "ball.3ds");
+    load_model(display_, arrow_model, "arrow.3ds");
+
+    character_record_.x = start_x_;
+    character_record_.y = start_y_;
+    character_record_.z = start_z_;
+    character_record_.rerender = character_record_.moved = true;
+    ball_.rerender = ball_.moved = true;
+
+    character_record_.sprite = new g_3dsprite(display_);
+    character_record_.sprite->add_object(character_model);
+    character_record_.window = new f_window(map_window_, 0, 0, 212, 159, mode_keyed, 256);
+    character_record_.window->set_surface(character_record_.sprite->image_surface());
+
+    ball_record_.sprite = new g_3dsprite(display_);
+    ball_record_.sprite->add_object(ball_scene);
+    ball_record_.window = new f_window(map_window_, 0, 0, 212, 159, mode_keyed, 0);
+    ball_record_.window->create_surface();
+    f_surface* ball_surface = ball_record_.window->surface();
+    ball_surface->set_colour_key(key_of(ball_surface));
+    ball_surface->clear();
+    ball_record_.window->set_update_rect(ball_left, ball_top, ball_right - ball_left, ball_bottom - ball_top);
+
+    character_record_.sprite->add_object(arrow_model);
+    F_ASSERT(character_record_.sprite->prepare() == 0);
+    F_ASSERT(ball_record_.sprite->prepare() == 0);
+    character_record_.sprite->remove_object(arrow_model);
+
+    turn_models();
+    last_drawn_aim_ = aim_;
+    update_sprites();
+
+    character_record_.window->set_fade_colour(0);
+    character_record_.window->start_fade(256, 0, 0, 200);
+    map_window_->set_fade_colour(0);
+    map_window_->start_fade(256, 0, 0, 200);
+    map_window_->set_visible(true);
+    return 0;
+}
+
+void g_hole::turn_models()
+{
+    double r = model_angle(aim_);
+    double b = std::fmod(270 - r + 360, 360);
+    ball_scene->set_rotation(f_vec3(0, 0, static_cast<float>(r)));
+    arrow_model->set_rotation(f_vec3(0, 0, static_cast<float>(b)));
+    character_model->set_rotation(f_vec3(0, 0, static_cast<float>(b)));
+}
+
+void g_hole::paint_map(f_surface* target)
+{
+    int width = 212 * size_, height = 106 * size_;
+    f_surface* sheet = tile_sheet_->surface();
+    for (int X = 0; X < width; X += 212) {
+        copy_clipped(target, sheet, X, 0, 0, 159, 212, 53, true);
+        copy_clipped(target, sheet, X, height - 53, 0, 106, 212, 53, true);
+    }
+    for (int Y = -106; Y + 106 < height; Y += 106) {
+        copy_clipped(target, sheet, 0, Y, 106, 106, 106, 106, true);
+        copy_clipped(target, sheet, width - 106, Y, 0, 106, 106, 106, true);
+    }
+    int ball_i = ball_.x / cell_side, ball_j = ball_.y / cell_side;
+    int ox = origin_x();
+    for (int Y = 0; Y < height; Y += 53) {
+        int X0 = ((Y / 53 + size_ - 1) % 2 != 0) ? 106 : 0;
+        for (int X = X0; X < width; X += 212) {
+            draw_cell(target, X, Y);
+            int i = (ox + 2 * Y + X) / 212, j = (Y - (ox + X) / 2) / 106;
+            if (i == ball_i && j == ball_j)
+                copy_clipped(target, bases_->surface(), X + 70, Y + 35, 72 * tee_mat_column(aim_), 0, 72, 36, true);
+        }
+    }
+}
+
+void g_hole::block_of(int X, int Y, int* u, int* v) const
+{
+    int ox = origin_x();
+    int i = (ox + 2 * Y + X) / 212, j = (Y - (ox + X) / 2) / 106;
+    *u = 0;
+    *v = 0;
+    if (i < 0 || i >= size_ || j < 0 || j >= size_)
+        return;
+    std::uint32_t w = cell(i, j);
+    int kind = cell_kind(w);
+    *u = 212 * (kind == 2 ? cell_frame(w) : cell_column(w));
+    *v = 212 * kind;
+}
+
+void g_hole::draw_cell(f_surface* target, int X, int Y)
+{
+    int u, v;
+    block_of(X, Y, &u, &v);
+    copy_clipped(target, tile_sheet_->surface(), X, Y - 106, u, v, 212, 212, true);
+}
+
+void g_hole::recompose_cell(int X, int Y)
+{
+    f_surface* sheet = tile_sheet_->surface();
+    scratch_->clear();
+    int u, v;
+    block_of(X, Y, &u, &v);
+    scratch_->blit(sheet, 212, 0, u, v, 212, 212);
+    block_of(X - 106, Y + 53, &u, &v);
+    scratch_->punch(sheet, 106, 53, u, v, 212, 212);
+    block_of(X + 106, Y + 53, &u, &v);
+    scratch_->punch(sheet, 318, 53, u, v, 212, 212);
+    block_of(X, Y + 106, &u, &v);
+    scratch_->punch(sheet, 212, 106, u, v, 212, 212);
+    copy_clipped(map_window_->surface(), scratch_, X, Y - 106, 212, 0, 212, 212, true);
+}
+
+bool g_hole::animation_tick(void* data, int ticks)
+{
+    auto* node = static_cast<g_animated_cell*>(data);
+    g_hole* hole = node->hole;
+    int frame = (ticks / 5) % 16;
+    std::uint32_t w = hole->cell(node->column, node->row);
+    if (frame == cell_frame(w))
+        return true;
+    hole->set_cell(node->column, node->row, (w & ~(15u << 10)) | (static_cast<std::uint32_t>(frame) << 10));
+    int X = 106 * (node->column - node->row) - hole->origin_x();
+    int Y = 53 * (node->column + node->row);
+    hole->recompose_cell(X, Y - 106);
+    hole->recompose_cell(X + 106, Y - 53);
+    hole->recompose_cell(X - 106, Y - 53);
+    hole->draw_cell(hole->map_window_->surface(), X, Y);
+    hole->map_window_->invalidate(X, Y - 106, 212, 212);
+    return true;
+}
+
+bool g_hole::aim_tick(void* data, int)
+{
+    auto* hole = static_cast<g_hole*>(data);
+    if (hole->map_window_ == nullptr || hole->aim_ == hole->last_drawn_aim_)
+        return true;
+    hole->last_drawn_aim_ = hole->aim_;
+    hole->turn_models();
+    hole->character_record_.rerender = true;
+    hole->ball_.rerender = true;
+    hole->update_sprites();
+    return true;
+}
+
+bool g_hole::step_tick(void* data, int)
+{
+    auto* hole = static_cast<g_hole*>(data);
+    if (hole->step())
+        return true;
+    hole->finish_shot();
+    return false;
+}
+
+void g_hole::start_shot()
+{
+    begin_stroke();
+    aiming_ = false;
+    update_sprites();
+    add_timer(step_tick, this);
+}
+
+void g_hole::finish_shot()
+{
+    if (holed()) {
+        ball_record_.window->set_visible(false);
+    } else {
+        character_record_.x = ball_.x;
+        character_record_.y = ball_.y;
+        character_record_.z = ball_.z;
+        character_record_.moved = true;
+        aiming_ = true;
+        update_sprites();
+        character_record_.window->invalidate(0, 0, 212, 159);
+    }
+    post_hole_event(holed() ? hole_event_holed : hole_event_rest);
+}
+
+void g_hole::post_hole_event(int event)
+{
+    if (display_ != nullptr)
+        display_->post_app(event);
+}
+
+void g_hole::set_ball_sinking(int offset, bool clip)
+{
+    if (ball_scene != nullptr)
+        ball_scene->set_translation(f_vec3(0, 0, static_cast<float>(offset)));
+    if (ball_record_.sprite != nullptr) {
+        if (clip)
+            ball_record_.sprite->flags |= g_3dsprite::clip_flag;
+        else
+            ball_record_.sprite->flags &= static_cast<std::uint8_t>(~g_3dsprite::clip_flag);
+    }
+}
+
+void g_hole::update_sprites()
+{
+    if (map_window_ == nullptr)
+        return;
+    if (aiming_) {
+        if (!combined_) {
+            ball_record_.sprite->remove_object(ball_scene);
+            character_record_.sprite->add_object(ball_scene);
+            character_record_.sprite->add_object(arrow_model);
+            character_record_.rerender = true;
+            ball_.rerender = true;
+            character_record_.window->set_visible(true);
+            ball_record_.window->set_visible(false);
+            combined_ = true;
+        }
+        draw_record(character_record_, false);
+        return;
+    }
+    if (combined_) {
+        character_record_.sprite->remove_object(arrow_model);
+        character_record_.sprite->remove_object(ball_scene);
+        ball_record_.sprite->add_object(ball_scene);
+        character_record_.rerender = true;
+        ball_.rerender = true;
+        character_record_.window->set_visible(true);
+        ball_record_.window->set_visible(true);
+        combined_ = false;
+    }
+    draw_record(character_record_, false);
+    draw_record(ball_record_, true);
+}
+
+void g_hole::take_ball_picture()
+{
+    std::vector<std::uint8_t> ball(sprite_size * sprite_size, 0);
+    picture_mask(ball_record_.sprite->image_surface(), ball.data());
+    set_ball_picture(ball.data());
+}
+
+void g_hole::picture_mask(f_surface* picture, std::uint8_t* ball)
+{
+    int pitch;
+    const std::uint8_t* pixels = picture->lock(&pitch);
+    int bytes = bytes_per_pixel(picture->format());
+    std::uint32_t mask = bytes == 2 ? 0xFFFFu : 0xFFFFFFu;
+    std::uint32_t key = picture->colour_key() & mask;
+    int rows = std::min(picture->height(), sprite_size), columns = std::min(picture->width(), sprite_size);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = pixels + static_cast<long long>(y) * pitch;
+        for (int x = 0; x < columns; ++x)
+            ball[static_cast<std::size_t>(y * sprite_size + x)] = (read_pixel(row + x * bytes, bytes) & mask) != key;
+    }
+    picture->unlock();
+}
+
+void g_hole::draw_record(g_sprite_record& record, bool is_ball)
+{
+    bool& rerender = is_ball ? ball_.rerender : record.rerender;
+    bool& moved = is_ball ? ball_.moved : record.moved;
+    int x = is_ball ? ball_.x : record.x, y = is_ball ? ball_.y : record.y, z = is_ball ? ball_.z : record.z;
+    bool rendered = false;
+    if (rerender) {
+        record.sprite->render();
+        rerender = false;
+        if (is_ball)
+            take_ball_picture();
+        rendered = true;
+    }
+    int X = (x - y) / 10 - origin_x();
+    int Y = (x + y) / 20 - (53 * z) / 159 - 53;
+    if (!moved && !rendered)
+        return;
+    if (is_ball) {
+        f_surface* target = record.window->surface();
+        target->blit(record.sprite->image_surface(), ball_left, ball_top, ball_left, ball_top, ball_right - ball_left,
+                     ball_bottom - ball_top);
+        int c0i = (x + ball_.footprint[0]) / cell_side, c0j = (y + ball_.footprint[1]) / cell_side;
+        int g = -53 - (53 * z) / 159;
+        int ox = origin_x();
+        auto reference = [&](int i, int j, int* rx, int* ry) {
+            *rx = 106 * (i - j) - ox;
+            *ry = 53 * (i + j);
+        };
+        int rx, ry;
+        reference(c0i, c0j, &rx, &ry);
+        hide_behind_walls(g, rx, ry, 180, 359);
+        const int front[3][2] = {{1, 0}, {0, 1}, {1, 1}};
+        for (auto& d : front) {
+            reference(c0i + d[0], c0j + d[1], &rx, &ry);
+            hide_behind_walls(g, rx, ry, 0, 359);
+        }
+    }
+    if (moved) {
+        record.window->set_geometry(X, Y, record.window->width(), record.window->height());
+        moved = false;
+    } else {
+        record.window->invalidate(0, 0, record.window->width(), record.window->height());
+    }
+}
+
+void g_hole::hide_behind_walls(int g, int X, int Y, int lo, int hi)
+{
+    const std::uint8_t* codes = tile_sheet_->alpha_map();
+    int sheet_width = tile_sheet_->width();
+    int u, v;
+    block_of(X, Y, &u, &v);
+    int ox = origin_x();
+    int sx = (ball_.x - ball_.y) / 10 - ox;
+    int sy = (ball_.x + ball_.y) / 20 + g;
+    int left = std::max(sx + ball_left, X), right = std::min(sx + ball_right, X + 212);
+    int top = std::max(sy + ball_top, Y - 106), bottom = std::min(sy + ball_bottom, Y + 106);
+    if (left >= right || top >= bottom)
+        return;
+    f_surface* surface = ball_record_.window->surface();
+    int pitch;
+    std::uint8_t* pixels = surface->lock(&pitch);
+    int bytes = bytes_per_pixel(surface->format());
+    std::uint32_t key = surface->colour_key();
+    for (int py = top; py < bottom; ++py) {
+        const std::uint8_t* row = codes + (static_cast<long long>(v + py - (Y - 106)) * sheet_width + u + left - X);
+        std::uint8_t* out = pixels + static_cast<long long>(py - sy) * pitch;
+        for (int px = left; px < right; ++px) {
+            int c = row[px - left];
+            if (c == 32 || c == 65 || c == 73)
+                c = 255;
+            else if (c < 76)
+                continue;
+            int angle = 2 * (390 - c);
+            if (angle >= 360)
+                angle -= 360;
+            if (lo <= angle && angle <= hi)
+                write_pixel(out + (px - sx) * bytes, bytes, key);
+        }
+    }
+    surface->unlock();
+}
+
+void g_hole::fade_out()
+{
+    map_window_->start_fade(0, 256, 0, 200);
+    character_record_.window->start_fade(0, 256, 0, 200);
+}
+
+void g_hole::ball_screen_position(int* x, int* y) const
+{
+    *x = (ball_.x - ball_.y) / 10 - origin_x() + 106;
+    *y = (ball_.x + ball_.y) / 20 + 106;
+}
+
+void g_hole::cup_screen_position(int* x, int* y) const
+{
+    *x = 106 * (cup_column_ - cup_row_) - origin_x() + 106;
+    *y = 53 * (cup_column_ + cup_row_) + 106;
+}

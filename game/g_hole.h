@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+#include "f_list.h"
+#include "g_animated_cell.h"
+#include "g_hole_physics.h"
+
+class f_display_platform;
+class f_image;
+class f_scene_3ds;
+class f_surface;
+class f_window;
+class g_3dsprite;
+
+// One picture of the hole drawn from 3D models: its window, its sprite and where it stands.
+struct g_sprite_record {
+    f_window* window = nullptr;
+    g_3dsprite* sprite = nullptr;
+    bool rerender = true;
+    bool moved = true;
+    int x = 0, y = 0, z = 0;
+};
+
+// A hole in play: the map, the ball simulation and the view, which paints the grid of cells
+// from the tile sheet into one large window and shows the character, the ball and the arrow
+// as 3D sprites over it.
+class g_hole : public g_hole_physics {
+public:
+    g_hole(f_display_platform* display, int character, int ball_kind);
+    ~g_hole() override;
+
+    // Builds the view after a successful read_map: 0, or 107 when the tile sheet cannot hold
+    // the map's cells.
+    int create_view();
+    // Loads the tile sheet and the tee mats: 0, or the image's code (107 when the sheet has
+    // no surface codes or is too small for the map's cells).
+    int load_sheets();
+    // Paints borders, cells and the tee mat into a surface of 212 N x 106 N pixels.
+    void paint_map(f_surface* target);
+    void fade_out();
+    void ball_screen_position(int* x, int* y) const;
+    void cup_screen_position(int* x, int* y) const;
+    void start_shot();
+    void finish_shot();
+    void update_sprites() override;
+    int cup_column() const { return cup_column_; }
+    int cup_row() const { return cup_row_; }
+    f_window* map_window() const { return map_window_; }
+    f_window* ball_window() const { return ball_record_.window; }
+    f_image* tile_sheet() const { return tile_sheet_; }
+
+    // The turn of the models for an aim, in degrees.
+    static double model_angle(int aim);
+    // The column of "bases.png" that shows the tee mat for an aim.
+    static int tee_mat_column(int aim);
+    // The models that outlive a hole (ball, arrow) and the character's, if still loaded.
+    static void delete_models();
+    static f_scene_3ds* ball_model();
+    // Marks the pixels of a 212 x 212 picture that differ from its colour key.
+    static void picture_mask(f_surface* picture, std::uint8_t* mask);
+
+protected:
+    void post_hole_event(int event) override;
+    void set_ball_sinking(int offset, bool clip) override;
+
+private:
+    void draw_cell(f_surface* target, int X, int Y);
+    void recompose_cell(int X, int Y);
+    void block_of(int X, int Y, int* u, int* v) const;
+    void draw_record(g_sprite_record& record, bool ball);
+    void take_ball_picture();
+    void hide_behind_walls(int g, int X, int Y, int lo, int hi);
+    void turn_models();
+    static bool aim_tick(void* hole, int ticks);
+    static bool animation_tick(void* cell, int ticks);
+    static bool step_tick(void* hole, int ticks);
+
+    f_display_platform* display_;
+    int character_;
+    f_window* map_window_ = nullptr;
+    f_image* tile_sheet_ = nullptr;
+    f_image* bases_ = nullptr;
+    f_surface* scratch_ = nullptr;
+    f_list<g_animated_cell> animated_;
+    g_sprite_record character_record_;
+    g_sprite_record ball_record_;
+    bool aiming_ = true;
+    bool combined_ = false;
+    int last_drawn_aim_ = -1;
+    int cup_column_ = 0;
+    int cup_row_ = 0;
+};

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "f_surface.h"
+#include "g_hole.h"
+#include "model3ds_shapes.h"
+#include "model3ds_writer.h"
+#include "png_writer.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::uint32_t tee_colours[4] = {0xC00000, 0x00C000, 0x0000C0, 0xC0C000};
+
+// A tile sheet of 16 x 3 blocks whose floor diamonds are painted in a colour of their block;
+// every pixel of block (1, 0) carries own_code, all others code 0.
+std::string tile_sheet(int columns, int own_code)
+{
+    png_picture p;
+    p.width = 212 * columns;
+    p.height = 212 * 3;
+    p.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            int c = x / 212, k = y / 212, bx = x % 212, by = y % 212;
+            bool floor = std::abs(bx - 106) * 53 + std::abs(by - 159) * 106 <= 106 * 53;
+            std::uint8_t* s = &p.samples[(static_cast<std::size_t>(y) * p.width + x) * 4];
+            if (floor && (x != 0 || y != 0)) {
+                s[0] = static_cast<std::uint8_t>(40 + 10 * c);
+                s[1] = static_cast<std::uint8_t>(100 + 40 * k);
+                s[2] = 60;
+            } else {
+                s[0] = 255;
+                s[1] = 0;
+                s[2] = 255;
+            }
+            s[3] = (c == 1 && k == 0) ? static_cast<std::uint8_t>(own_code) : 0;
+        }
+    }
+    return encode_png(p);
+}
+
+std::string tee_mats()
+{
+    png_picture p;
+    p.width = 288;
+    p.height = 36;
+    p.colour_type = PNG_COLOR_TYPE_RGB;
+    p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 3, 0);
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 288; ++x) {
+            std::uint32_t rgb = (x == 0 && y == 0) ? 0xFF00FF : tee_colours[x / 72];
+            std::uint8_t* s = &p.samples[(static_cast<std::size_t>(y) * 288 + x) * 3];
+            s[0] = static_cast<std::uint8_t>(rgb >> 16);
+            s[1] = static_cast<std::uint8_t>(rgb >> 8);
+            s[2] = static_cast<std::uint8_t>(rgb);
+        }
+    }
+    return encode_png(p);
+}
+
+std::string model(const model3ds::mesh& mesh)
+{
+    model3ds::scene s;
+    s.meshes.push_back(mesh);
+    return model3ds::write(s);
+}
+
+// A 10 x 10 hole teed off at (5, 5), which shows block (1, 0); cells (1, 1) and (8, 8) are animated.
+std::string hole_map(const char* sheet)
+{
+    std::string text = std::string("3\n") + sheet + "\n10\n5,5,270\n2,2,50,0\n";
+    for (int j = 0; j < 10; ++j) {
+        for (int i = 0; i < 10; ++i) {
+            const char* c = "00a";
+            if (i == 5 && j == 5)
+                c = "00b";
+            else if ((i == 1 && j == 1) || (i == 8 && j == 8))
+                c = "02a";
+            text += std::string(c) + " ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+class hole_view_test : public toolkit_test {
+protected:
+    void write_data(int own_code)
+    {
+        folder = fs::temp_directory_path() / ("brindlemoor_hole_view_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        auto put = [&](const char* name, const std::string& bytes) {
+            std::ofstream(folder / name, std::ios::binary) << bytes;
+        };
+        put("sheet.png", tile_sheet(16, own_code));
+        put("narrow.png", tile_sheet(4, own_code));
+        put("bases.png", tee_mats());
+        model3ds::mesh ball = model3ds::sphere("ball", 40, 24, 32);
+        for (std::size_t i = 2; i < ball.vertices.size(); i += 3)
+            ball.vertices[i] += 40;
+        put("ball.3ds", model(ball));
+        put("boy.3ds", model(model3ds::box("boy", -20, -20, 0, 20, 20, 300)));
+        put("arrow.3ds", model(model3ds::box("arrow", -150, -5, 0, 0, 5, 5)));
+        put("hole.txt", hole_map("sheet.png"));
+        put("narrow.txt", hole_map("narrow.png"));
+        previous = fs::current_path();
+        fs::current_path(folder);
+    }
+
+    void TearDown() override
+    {
+        g_hole::delete_models();
+        toolkit_test::TearDown();
+        if (!previous.empty())
+            fs::current_path(previous);
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+
+    static std::uint32_t pixel(f_surface* s, int x, int y)
+    {
+        int pitch;
+        const std::uint8_t* p = s->lock(&pitch) + static_cast<long long>(y) * pitch;
+        int bytes = bytes_per_pixel(s->format());
+        std::uint32_t v = 0;
+        for (int i = 0; i < std::min(bytes, 3); ++i)
+            v |= static_cast<std::uint32_t>(p[x * bytes + i]) << (8 * i);
+        s->unlock();
+        return v;
+    }
+
+    // Pixels of the ball window's visible rectangle that are not transparent.
+    static int ball_pixels_shown(f_surface* s)
+    {
+        int count = 0;
+        std::uint32_t mask = bytes_per_pixel(s->format()) == 2 ? 0xFFFF : 0xFFFFFF;
+        for (int y = ball_top; y < ball_bottom; ++y)
+            for (int x = ball_left; x < ball_right; ++x)
+                count += (pixel(s, x, y) & mask) != (s->colour_key() & mask);
+        return count;
+    }
+
+    fs::path folder, previous;
+};
+
+} // namespace
+
+TEST(hole_view_rules, model_angle_and_tee_mat_column)
+{
+    struct {
+        int aim;
+        double angle;
+    } angles[] = {{45, 45}, {135, 135}, {225, 225}, {315, 315}, {0, 350}, {90, 100}, {180, 170}, {270, 280}};
+    for (auto& c : angles)
+        EXPECT_NEAR(g_hole::model_angle(c.aim), c.angle, 1e-9) << c.aim;
+    struct {
+        int aim, column;
+    } columns[] = {{0, 2}, {1, 1}, {90, 1}, {180, 0}, {270, 3}};
+    for (auto& c : columns)
+        EXPECT_EQ(g_hole::tee_mat_column(c.aim), c.column) << c.aim;
+}
+
+TEST_F(hole_view_test, paints_the_tee_mat_and_animates_cells)
+{
+    write_data(0);
+    g_hole hole(display, 0, ball_normal);
+    ASSERT_EQ(hole.read_map("hole.txt"), 0);
+    ASSERT_EQ(hole.create_view(), 0);
+    // Aim 0: the tee mat comes from column 2 of the tee mats.
+    int X = 106 * (5 - 5) - hole.origin_x(), Y = 53 * (5 + 5);
+    f_surface* map = hole.map_window()->surface();
+    EXPECT_EQ(pixel(map, X + 70 + 36, Y + 35 + 18), display->map_colour(tee_colours[2]));
+    EXPECT_EQ(cell_frame(hole.cell(1, 1)), 0);
+    f_window::dispatch({event_tick, 0, 0, 37 * 20});
+    EXPECT_EQ(cell_frame(hole.cell(1, 1)), 7);
+    EXPECT_EQ(cell_frame(hole.cell(8, 8)), 7);
+}
+
+TEST_F(hole_view_test, front_walls_of_the_own_cell_hide_the_ball_and_back_walls_do_not)
+{
+    struct {
+        int code;
+        bool hidden;
+    } cases[] = {{255, true}, {165, false}, {32, true}, {73, true}};
+    for (auto& c : cases) {
+        write_data(c.code);
+        g_hole hole(display, 0, ball_normal);
+        ASSERT_EQ(hole.read_map("hole.txt"), 0);
+        ASSERT_EQ(hole.create_view(), 0);
+        hole.start_shot();
+        int shown = ball_pixels_shown(hole.ball_window()->surface());
+        if (c.hidden)
+            EXPECT_EQ(shown, 0) << c.code;
+        else
+            EXPECT_GT(shown, 150) << c.code;
+        fs::current_path(previous);
+    }
+}
+
+TEST_F(hole_view_test, a_sheet_without_the_animation_frames_is_a_map_error)
+{
+    write_data(0);
+    g_hole hole(display, 0, ball_normal);
+    ASSERT_EQ(hole.read_map("narrow.txt"), 0);
+    EXPECT_EQ(hole.create_view(), 107);
+}

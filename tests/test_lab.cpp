@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "model3ds_shapes.h"
+#include "model3ds_writer.h"
+#include "png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Blocks a to e: plain ground, then walls facing +y, -y, -x and +x.
+const int block_codes[5] = {0, 165, 255, 120, 210};
+
+std::string corridor_sheet()
+{
+    png_picture p;
+    p.width = 212 * 5;
+    p.height = 212;
+    p.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            int c = x / 212, bx = x % 212;
+            bool floor = std::abs(bx - 106) * 53 + std::abs(y - 159) * 106 <= 106 * 53;
+            std::uint8_t* s = &p.samples[(static_cast<std::size_t>(y) * p.width + x) * 4];
+            s[0] = floor ? static_cast<std::uint8_t>(60 + 30 * c) : 255;
+            s[1] = floor ? 150 : 0;
+            s[2] = floor ? 80 : 255;
+            s[3] = floor ? static_cast<std::uint8_t>(block_codes[c]) : 0;
+        }
+    }
+    return encode_png(p);
+}
+
+std::string corridor_map()
+{
+    std::string text = "3\nsheet.png\n10\n1,5,270\n2,2,50,0\n";
+    for (int j = 0; j < 10; ++j) {
+        for (int i = 0; i < 10; ++i) {
+            const char* c = "00a";
+            if (j == 4)
+                c = "00b";
+            else if (j == 6)
+                c = "00c";
+            else if (i == 9)
+                c = "00d";
+            else if (i == 0)
+                c = "00e";
+            text += std::string(c) + " ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+class lab_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("brindlemoor_lab_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        std::ofstream(folder / "sheet.png", std::ios::binary) << corridor_sheet();
+        std::ofstream(folder / "corridor.txt", std::ios::binary) << corridor_map();
+        std::ofstream(folder / "bases.png", std::ios::binary) << corridor_sheet();
+        model3ds::scene ball;
+        ball.meshes.push_back(model3ds::sphere("ball", 40, 24, 32));
+        for (std::size_t i = 2; i < ball.meshes[0].vertices.size(); i += 3)
+            ball.meshes[0].vertices[i] += 40;
+        std::ofstream(folder / "ball.3ds", std::ios::binary) << model3ds::write(ball);
+        lab = std::string(BRINDLEMOOR_BUILD_DIR) + "/brindlemoor-lab --data " + folder.string() + " ";
+    }
+
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+
+    fs::path folder;
+    std::string lab;
+};
+
+} // namespace
+
+TEST_F(lab_test, a_shot_down_a_corridor_is_the_same_every_run)
+{
+    std::string command = lab + "shot corridor.txt --aim 0 --power 180 --trace 2>&1";
+    std::string first = run(command), second = run(command);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("result: rest"), std::string::npos) << first;
+    EXPECT_NE(first.find("start: 1060,5300,0"), std::string::npos) << first;
+    // Straight along +x between the walls: y never changes.
+    EXPECT_NE(first.find("end: "), std::string::npos);
+    EXPECT_NE(first.find(",5300,0\nresult"), std::string::npos) << first;
+}
+
+TEST_F(lab_test, a_hard_shot_bounces_off_the_far_wall)
+{
+    std::string out = run(lab + "shot corridor.txt --aim 0 --power 256 --ball light 2>&1");
+    EXPECT_NE(out.find("events: wall"), std::string::npos) << out;
+}
+
+TEST_F(lab_test, map_errors_and_render)
+{
+    std::ofstream(folder / "bad.txt") << "3\nsheet.png\n4\n";
+    std::string out = run(lab + "map bad.txt 2>&1");
+    EXPECT_NE(out.find("result: 107"), std::string::npos) << out;
+    EXPECT_NE(out.find("grid size"), std::string::npos) << out;
+    std::string png = (folder / "out.png").string();
+    out = run(lab + "render corridor.txt " + png + " --ball 1060,5300,0 2>&1");
+    EXPECT_NE(out.find("size: 2120 x 1060"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(png));
+}

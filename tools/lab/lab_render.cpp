@@ -1,0 +1,96 @@
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "f_image_png.h"
+#include "f_scene_3ds.h"
+#include "f_surface.h"
+#include "g_3dsprite.h"
+#include "g_hole.h"
+#include "lab.h"
+
+namespace {
+
+bool write_png(const std::string& path, f_surface* surface)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface->width()), static_cast<png_uint_32>(surface->height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    int pitch;
+    const std::uint8_t* pixels = surface->lock(&pitch);
+    int bytes = bytes_per_pixel(surface->format());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(surface->width()) * 3);
+    for (int y = 0; y < surface->height(); ++y) {
+        const std::uint8_t* in = pixels + static_cast<long long>(y) * pitch;
+        for (int x = 0; x < surface->width(); ++x) {
+            const std::uint8_t* p = in + x * bytes;
+            std::uint32_t value = bytes == 2 ? static_cast<std::uint32_t>(p[0] | (p[1] << 8))
+                                             : static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+            std::uint32_t rgb = unmap_colour_for_format(surface->format(), value);
+            row[static_cast<std::size_t>(x) * 3] = static_cast<std::uint8_t>(rgb >> 16);
+            row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<std::uint8_t>(rgb >> 8);
+            row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(rgb);
+        }
+        png_write_row(png, row.data());
+    }
+    surface->unlock();
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+} // namespace
+
+// Paints a hole's map surface (and the ball, when asked) into a PNG file.
+int lab_render(const std::string& map, const std::string& out, bool with_ball, const int ball[3])
+{
+    g_hole hole(nullptr, 0, ball_normal);
+    int result = hole.read_map(map.c_str());
+    if (result != 0) {
+        std::printf("error: map %s: result %d %s\n", map.c_str(), result, hole.error_reason());
+        return 1;
+    }
+    result = hole.load_sheets();
+    if (result != 0) {
+        std::printf("error: tile sheet %s or bases.png: result %d\n", hole.tile_sheet_name(), result);
+        return 1;
+    }
+    f_surface surface(nullptr, 212 * hole.size(), 106 * hole.size());
+    hole.place_ball(hole.start_x(), hole.start_y(), hole.start_z());
+    hole.paint_map(&surface);
+    if (with_ball) {
+        std::vector<std::uint8_t> mask;
+        f_surface* picture = nullptr;
+        g_3dsprite* sprite = nullptr;
+        f_scene_3ds* model = nullptr;
+        if (lab_render_ball(hole.aim(), mask, &picture, &sprite, &model) != 0)
+            return 1;
+        int X = (ball[0] - ball[1]) / 10 - hole.origin_x() + ball_left;
+        int Y = (ball[0] + ball[1]) / 20 - (53 * ball[2]) / 159 - 53 + ball_top;
+        int w = ball_right - ball_left, h = ball_bottom - ball_top;
+        if (X >= 0 && Y >= 0 && X + w <= surface.width() && Y + h <= surface.height())
+            surface.blit_keyed(picture, X, Y, ball_left, ball_top, w, h);
+        sprite->remove_object(model);
+        delete sprite;
+        delete model;
+    }
+    if (!write_png(out, &surface)) {
+        std::printf("error: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("map: %s\nimage: %s\nsize: %d x %d\ncup: %d,%d\n", map.c_str(), out.c_str(), surface.width(),
+                surface.height(), hole.cup_column(), hole.cup_row());
+    return 0;
+}
