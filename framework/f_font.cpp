@@ -35,27 +35,6 @@ int result_of(FT_Error error)
     }
 }
 
-void write_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
-{
-    switch (bytes) {
-    case 2:
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        break;
-    case 3:
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        p[2] = static_cast<std::uint8_t>(v >> 16);
-        break;
-    default:
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        p[2] = static_cast<std::uint8_t>(v >> 16);
-        p[3] = static_cast<std::uint8_t>(v >> 24);
-        break;
-    }
-}
-
 // Coverage 0..255 of a bitmap pixel; grey bitmaps as they are, one-bit ones as 0 or 255.
 int coverage(const FT_Bitmap& bitmap, const unsigned char* row, int column)
 {
@@ -208,7 +187,7 @@ void f_font::draw_text(f_surface* surface, std::int16_t* alpha_map, int x, int y
             for (long long col = first_column; col < end_column; ++col) {
                 const long long sx = left + col;
                 const int c = coverage(bitmap, source, static_cast<int>(col));
-                write_pixel(target + sx * bytes, bytes, c > 0 ? ink : key);
+                surface_write_pixel(target + sx * bytes, bytes, c > 0 ? ink : key);
                 alpha[sx] = static_cast<std::int16_t>(255 - c);
             }
         }

@@ -125,28 +125,32 @@ int show_info(f_display_platform*, const char* format, ...)
     return show_message_box(message_text(16), text, message_box_icon::information);
 }
 
-void fatal_error(f_display_platform*, int index, ...)
+namespace {
+
+// Formats a message into at most 1023 characters, shows it in an error box and ends the process.
+[[noreturn]] void fatal_box(int index, message_box_icon icon, va_list args)
 {
     input_blocked = 1;
     char text[1024];
+    vsnprintf(text, sizeof text, message_text(index), args);
+    show_message_box(message_text(13), text, icon);
+    std::exit(0);
+}
+
+} // namespace
+
+void fatal_error(f_display_platform*, int index, ...)
+{
     va_list args;
     va_start(args, index);
-    vsnprintf(text, sizeof text, message_text(index), args);
-    va_end(args);
-    show_message_box(message_text(13), text, message_box_icon::error);
-    std::exit(0);
+    fatal_box(index, message_box_icon::error, args);
 }
 
 void fatal_error_main(int index, ...)
 {
-    input_blocked = 1;
-    char text[1024];
     va_list args;
     va_start(args, index);
-    vsnprintf(text, sizeof text, message_text(index), args);
-    va_end(args);
-    show_message_box(message_text(13), text, message_box_icon::warning);
-    std::exit(0);
+    fatal_box(index, message_box_icon::warning, args);
 }
 
 __attribute__((noinline)) void assertion_failed(const char* file, int line)

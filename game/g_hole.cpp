@@ -51,23 +51,6 @@ void copy_clipped(f_surface* target, f_surface* source, int dx, int dy, int sx, 
         target->blit(source, dx, dy, sx, sy, w, h);
 }
 
-std::uint32_t read_pixel(const std::uint8_t* p, int bytes)
-{
-    if (bytes == 2)
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-    if (bytes == 3)
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
-}
-
-void write_pixel(std::uint8_t* p, int bytes, std::uint32_t value)
-{
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-    if (bytes >= 3)
-        p[2] = static_cast<std::uint8_t>(value >> 16);
-}
-
 int load_model(f_display_platform* display, f_scene_3ds*& model, const char* name)
 {
     if (model != nullptr)
@@ -467,7 +450,7 @@ void g_hole::picture_mask(f_surface* picture, std::uint8_t* ball)
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* row = pixels + static_cast<long long>(y) * pitch;
         for (int x = 0; x < columns; ++x)
-            ball[static_cast<std::size_t>(y * sprite_size + x)] = (read_pixel(row + x * bytes, bytes) & mask) != key;
+            ball[static_cast<std::size_t>(y * sprite_size + x)] = (surface_read_pixel(row + x * bytes, bytes) & mask) != key;
     }
     picture->unlock();
 }
@@ -548,7 +531,7 @@ void g_hole::hide_behind_walls(int g, int X, int Y, int lo, int hi)
             if (angle >= 360)
                 angle -= 360;
             if (lo <= angle && angle <= hi)
-                write_pixel(out + (px - sx) * bytes, bytes, key);
+                surface_write_pixel(out + (px - sx) * bytes, bytes, key);
         }
     }
     surface->unlock();

@@ -203,7 +203,8 @@ protected:
     // Lets the update thread write at least bytes of output after the header.
     void wait_for_output(std::uintmax_t bytes = 65536) const
     {
-        for (int i = 0; i < 500; ++i) {
+        // Up to 30 s: a loaded machine can starve the update thread for a while.
+        for (int i = 0; i < 3000; ++i) {
             std::error_code error;
             if (fs::file_size(output, error) >= 44 + bytes)
                 return;

@@ -20,7 +20,9 @@ int normalised(int format)
     return format;
 }
 
-std::uint32_t read_pixel(const std::uint8_t* p, int bytes)
+} // namespace
+
+std::uint32_t surface_read_pixel(const std::uint8_t* p, int bytes)
 {
     switch (bytes) {
     case 2: return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
@@ -33,7 +35,7 @@ std::uint32_t read_pixel(const std::uint8_t* p, int bytes)
     }
 }
 
-void write_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
+void surface_write_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
 {
     switch (bytes) {
     case 2:
@@ -50,8 +52,6 @@ void write_pixel(std::uint8_t* p, int bytes, std::uint32_t v)
         break;
     }
 }
-
-} // namespace
 
 int bytes_per_pixel(int format)
 {
@@ -210,8 +210,8 @@ void f_surface_platform::copy_from(f_surface_platform* source)
             continue;
         }
         for (int x = 0; x < w; ++x) {
-            std::uint32_t rgb = unmap_colour_for_format(source->format_, read_pixel(s + x * sb, sb));
-            write_pixel(d + x * db, db, map_colour_for_format(format_, rgb));
+            std::uint32_t rgb = unmap_colour_for_format(source->format_, surface_read_pixel(s + x * sb, sb));
+            surface_write_pixel(d + x * db, db, map_colour_for_format(format_, rgb));
         }
     }
 }

@@ -19,6 +19,10 @@ enum f_pixel_format : int {
     format_rgba32 = 10, // as 8 with alpha
 };
 
+// One pixel of bytes (2, 3 or 4) bytes, lowest address first.
+std::uint32_t surface_read_pixel(const std::uint8_t* p, int bytes);
+void surface_write_pixel(std::uint8_t* p, int bytes, std::uint32_t value);
+
 // Bytes per pixel of a format code (2 and 4 read as 1 and 3); 0 for unknown codes.
 int bytes_per_pixel(int format);
 // 0xRRGGBB to a pixel value of format, truncating channels to the format's top bits.
