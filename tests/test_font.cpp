@@ -14,6 +14,7 @@
 #include "f_font.h"
 #include "f_resource_package.h"
 #include "f_surface.h"
+#include "tar_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -52,19 +53,6 @@ std::string write_file(const std::string& name, const std::string& bytes)
     fs::path path = scratch_dir() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
-}
-
-std::string tar_member(const std::string& name, const std::string& data)
-{
-    std::string h(512, '\0');
-    std::memcpy(&h[0], name.data(), std::min<std::size_t>(name.size(), 100));
-    char field[13];
-    std::snprintf(field, sizeof field, "%011zo", data.size());
-    std::memcpy(&h[124], field, 11);
-    h[156] = '0';
-    std::string m = h + data;
-    m.append((512 - data.size() % 512) % 512, '\0');
-    return m;
 }
 
 std::unique_ptr<f_font> loaded_font(int pixels, const char* name = font_path)

@@ -13,6 +13,7 @@
 #include "f_resource_package.h"
 #include "f_surface.h"
 #include "png_writer.h"
+#include "tar_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -49,19 +50,6 @@ std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string tar_member(const std::string& name, const std::string& data)
-{
-    std::string h(512, '\0');
-    std::memcpy(&h[0], name.data(), std::min<std::size_t>(name.size(), 100));
-    char field[13];
-    std::snprintf(field, sizeof field, "%011zo", data.size());
-    std::memcpy(&h[124], field, 11);
-    h[156] = '0';
-    std::string m = h + data;
-    m.append((512 - data.size() % 512) % 512, '\0');
-    return m;
 }
 
 // Cuts a PNG in the middle of its first IDAT chunk's data.

@@ -11,29 +11,11 @@
 #include <vector>
 
 #include "f_resource_package.h"
+#include "tar_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A TAR header block for a member; the checksum is left empty since it is never read.
-std::string tar_header(const std::string& name, std::size_t size, char type = '0')
-{
-    std::string h(512, '\0');
-    std::memcpy(&h[0], name.data(), std::min<std::size_t>(name.size(), 100));
-    char field[13];
-    std::snprintf(field, sizeof field, "%011zo", size);
-    std::memcpy(&h[124], field, 11);
-    h[156] = type;
-    return h;
-}
-
-std::string tar_member(const std::string& name, const std::string& data, char type = '0')
-{
-    std::string m = tar_header(name, data.size(), type) + data;
-    m.append((512 - data.size() % 512) % 512, '\0');
-    return m;
-}
 
 // Bytes that differ from position to position, so a read from the wrong place shows.
 std::string pattern(std::size_t size, int seed)

@@ -21,6 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "f_resource_package.h"
 #include "f_sound.h"
+#include "tar_writer.h"
 
 namespace {
 
@@ -112,19 +113,6 @@ std::string make_mod(int sample_words = 16)
     m += pattern;
     for (int i = 0; i < sample_words * 2; ++i)
         m += static_cast<char>((i / 16) % 2 ? 100 : -100);
-    return m;
-}
-
-std::string tar_member(const std::string& name, const std::string& data)
-{
-    std::string h(512, '\0');
-    std::memcpy(&h[0], name.data(), name.size());
-    char field[13];
-    std::snprintf(field, sizeof field, "%011zo", data.size());
-    std::memcpy(&h[124], field, 11);
-    h[156] = '0';
-    std::string m = h + data;
-    m.append((512 - data.size() % 512) % 512, '\0');
     return m;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "f_font.h"
 #include "f_image_png.h"
@@ -29,7 +30,8 @@ std::string write_faces(int w, int h, const std::uint32_t* colours, const char* 
             s[1] = static_cast<std::uint8_t>(c >> 8);
             s[2] = static_cast<std::uint8_t>(c);
         }
-    std::string path = testing::TempDir() + name;
+    // Test programs run in parallel: each writes its own file.
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::string bytes = encode_png(p);
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
