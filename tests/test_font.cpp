@@ -14,6 +14,7 @@
 #include "f_font.h"
 #include "f_resource_package.h"
 #include "f_surface.h"
+#include "scratch_dir.h"
 #include "tar_writer.h"
 
 namespace fs = std::filesystem;
@@ -21,26 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const font_path = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-
-fs::path scratch_dir()
-{
-    static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("brindlemoor_font_" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-class scratch_cleanup : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch_dir(), ignored);
-    }
-};
-[[maybe_unused]] auto* const cleanup = ::testing::AddGlobalTestEnvironment(new scratch_cleanup);
 
 std::string read_file(const fs::path& path)
 {

@@ -13,31 +13,12 @@
 #include "f_resource_package.h"
 #include "f_surface.h"
 #include "png_writer.h"
+#include "scratch_dir.h"
 #include "tar_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path scratch_dir()
-{
-    static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("brindlemoor_image_" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-class scratch_cleanup : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(scratch_dir(), ignored);
-    }
-};
-[[maybe_unused]] auto* const cleanup = ::testing::AddGlobalTestEnvironment(new scratch_cleanup);
 
 std::string write_file(const std::string& name, const std::string& bytes)
 {
