@@ -5,7 +5,7 @@
 //   vs_memcpy    memcpy time / kernel time (1 = as fast as copying the bytes)
 //   pixman_vs_memcpy  memcpy time / pixman time
 //   vs_pixman    pixman time / kernel time (above 1 = faster than pixman)
-// Run: build/bench_surface [--path=plain|sse2|avx2] [benchmark flags]
+// Run: build/bench_surface [--path=plain|sse2|avx2|avx512] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a.rfind("--path=", 0) == 0) {
             std::string name = a.substr(7);
-            f_surface_path path = name == "plain" ? path_plain : name == "sse2" ? path_sse2 : path_avx2;
+            f_surface_path path = name == "plain" ? path_plain : name == "sse2" ? path_sse2 : name == "avx2" ? path_avx2 : path_avx512;
             if (!select_surface_path(path)) {
                 std::fprintf(stderr, "path %s cannot run here\n", name.c_str());
                 return 1;

@@ -12,6 +12,10 @@ bool path_supported(f_surface_path path)
     case path_avx2:
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
+    case path_avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl");
 #endif
     default: return false;
     }
@@ -26,15 +30,13 @@ const f_surface_kernels* widest_kernels()
     return &surface_kernels_plain;
 }
 
-// A set with its gaps (the formats it leaves to the plain kernels) filled from the plain set.
-f_surface_kernels completed(const f_surface_kernels& k)
+// A set with its gaps (the formats it leaves to narrower kernels) filled from another set.
+f_surface_kernels completed(const f_surface_kernels& k, const f_surface_kernels& narrower)
 {
     f_surface_kernels c = k;
     f_kernel* slots[] = {c.blit_keyed, c.fill, c.tint, c.tint_keyed, c.blend_keyed, c.blend_alpha_map, c.punch};
-    const f_kernel* plain[] = {surface_kernels_plain.blit_keyed, surface_kernels_plain.fill,
-                               surface_kernels_plain.tint, surface_kernels_plain.tint_keyed,
-                               surface_kernels_plain.blend_keyed, surface_kernels_plain.blend_alpha_map,
-                               surface_kernels_plain.punch};
+    const f_kernel* plain[] = {narrower.blit_keyed, narrower.fill, narrower.tint, narrower.tint_keyed,
+                               narrower.blend_keyed, narrower.blend_alpha_map, narrower.punch};
     for (std::size_t i = 0; i < sizeof slots / sizeof slots[0]; ++i)
         for (int f = 0; f < family_count; ++f)
             if (slots[i][f] == nullptr)
@@ -71,12 +73,16 @@ const f_surface_kernels* surface_kernels_for(f_surface_path path)
     switch (path) {
 #if defined(BRINDLEMOOR_SIMD_X86)
     case path_sse2: {
-        static const f_surface_kernels sse2 = completed(surface_kernels_sse2);
+        static const f_surface_kernels sse2 = completed(surface_kernels_sse2, surface_kernels_plain);
         return &sse2;
     }
     case path_avx2: {
-        static const f_surface_kernels avx2 = completed(surface_kernels_avx2);
+        static const f_surface_kernels avx2 = completed(surface_kernels_avx2, surface_kernels_plain);
         return &avx2;
+    }
+    case path_avx512: {
+        static const f_surface_kernels avx512 = completed(surface_kernels_avx512, *surface_kernels_for(path_avx2));
+        return &avx512;
     }
 #endif
     default: return &surface_kernels_plain;

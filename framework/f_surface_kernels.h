@@ -59,7 +59,8 @@ enum f_surface_path : int {
     path_plain = 0, // portable, per pixel: the reference
     path_sse2 = 1,
     path_avx2 = 2,
-    path_count = 3,
+    path_avx512 = 3, // F, BW and VL
+    path_count = 4,
 };
 
 // The kernels in use; the first call picks the widest set the processor supports.
@@ -76,6 +77,7 @@ extern const f_surface_kernels surface_kernels_plain;
 // Null where a format is left to the plain kernels.
 extern const f_surface_kernels surface_kernels_sse2;
 extern const f_surface_kernels surface_kernels_avx2;
+extern const f_surface_kernels surface_kernels_avx512;
 #endif
 
 // The 257 combined transparencies of blend_alpha_map for an overall transparency f:

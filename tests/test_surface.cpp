@@ -483,6 +483,9 @@ TEST(surface, every_path_the_processor_has_is_offered)
     EXPECT_NE(surface_kernels_for(path_sse2), nullptr);
     __builtin_cpu_init();
     EXPECT_EQ(surface_kernels_for(path_avx2) != nullptr, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(surface_kernels_for(path_avx512) != nullptr,
+              __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                  __builtin_cpu_supports("avx512vl"));
 #endif
     // Without a forced choice the widest set runs.
     int widest = path_plain;
