@@ -5,8 +5,11 @@
 //   vs_memcpy    memcpy time / kernel time (1 = as fast as copying the bytes)
 //   pixman_vs_memcpy  memcpy time / pixman time
 //   vs_pixman    pixman time / kernel time (above 1 = faster than pixman)
+// The read_* rows time plain reads of the pictures a kernel must read: no kernel that reads them
+// can beat its row's ratio.
 // Run: build/bench_surface [--path=plain|sse2|avx2|avx512] [benchmark flags]
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -100,6 +103,47 @@ struct picture_pair {
     }
 };
 
+// Reads every byte of the given pictures with the widest loads and nothing else: the least time
+// any kernel that must read them can take, as the memory system sets it.
+__attribute__((target("avx512f"))) std::uint64_t read_wide(const std::uint8_t* p, std::size_t bytes)
+{
+    __m512i a = _mm512_setzero_si512(), b = a;
+    std::size_t i = 0;
+    for (; i + 128 <= bytes; i += 128) {
+        a = _mm512_xor_si512(a, _mm512_loadu_si512(p + i));
+        b = _mm512_xor_si512(b, _mm512_loadu_si512(p + i + 64));
+    }
+    return static_cast<std::uint64_t>(_mm512_reduce_add_epi64(_mm512_xor_si512(a, b))) + i;
+}
+
+__attribute__((target("avx2"))) std::uint64_t read_avx2(const std::uint8_t* p, std::size_t bytes)
+{
+    __m256i a = _mm256_setzero_si256(), b = a;
+    std::size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        a = _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+        b = _mm256_xor_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)));
+    }
+    __m256i c = _mm256_xor_si256(a, b);
+    return static_cast<std::uint64_t>(_mm256_extract_epi64(c, 0) ^ _mm256_extract_epi64(c, 3)) + i;
+}
+
+std::uint64_t read_all(const std::uint8_t* p, std::size_t bytes)
+{
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    return wide ? read_wide(p, bytes) : read_avx2(p, bytes);
+}
+
+// The bytes of a surface's rows, padding included, as the kernels reach them.
+std::uint64_t read_surface(f_surface& s)
+{
+    int pitch;
+    const std::uint8_t* p = s.lock(&pitch);
+    std::uint64_t r = read_all(p, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(s.height()));
+    s.unlock();
+    return r;
+}
+
 struct kernel {
     const char* name;
     std::function<void(picture_pair&)> run;
@@ -130,6 +174,17 @@ const kernel kernels[] = {
      },
      [](picture_pair& p) { pixman_image_composite32(PIXMAN_OP_OVER, p.ps, p.pa, p.pd, 0, 0, 0, 0, 0, 0, p.width, p.height); }},
     {"punch", [](picture_pair& p) { p.target->punch(p.source.get(), 0, 0, 0, 0, p.width, p.height); }, nullptr},
+    // The memory floors: reading the source alone (what a copy must read), the source and the
+    // target (a blend), and both with the alpha map (the alpha-map blend).
+    {"read_source", [](picture_pair& p) { benchmark::DoNotOptimize(read_surface(*p.source)); }, nullptr},
+    {"read_source_target",
+     [](picture_pair& p) { benchmark::DoNotOptimize(read_surface(*p.source) + read_surface(*p.target)); }, nullptr},
+    {"read_source_target_alpha",
+     [](picture_pair& p) {
+         benchmark::DoNotOptimize(read_surface(*p.source) + read_surface(*p.target) +
+                                  read_all(reinterpret_cast<const std::uint8_t*>(p.alpha.data()), p.alpha.size() * 2));
+     },
+     nullptr},
     {"fill", [](picture_pair& p) { p.target->fill(0, 0, p.width, p.height, 0x1234); },
      [](picture_pair& p) {
          int pitch;

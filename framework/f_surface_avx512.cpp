@@ -43,21 +43,39 @@ template <int bytes, class op_type> void each_step(const f_kernel_args& a, op_ty
 {
     using mask = std::conditional_t<bytes == 2, __mmask32, __mmask16>;
     constexpr int n = 64 / bytes;
-    for (int y = 0; y < a.height; ++y) {
+    constexpr mask all = static_cast<mask>(~static_cast<mask>(0));
+    // Local copies: the stores below could alias the arguments as far as the compiler knows.
+    const int width = a.width, height = a.height;
+    const mask tail = lanes_below<mask>(width % n);
+    for (int y = 0; y < height; ++y) {
         const row_pointers r{a.source != nullptr ? a.source + y * a.source_pitch : nullptr, a.target + y * a.target_pitch,
                              a.alpha != nullptr ? a.alpha + y * a.alpha_pitch : nullptr};
         int x = 0;
-        for (; x <= a.width - n; x += n)
-            op(std::true_type{}, r, x, static_cast<mask>(~static_cast<mask>(0)));
-        if (x < a.width)
-            op(std::false_type{}, r, x, lanes_below<mask>(a.width - x));
+        for (; x <= width - 2 * n; x += 2 * n) {
+            op(std::true_type{}, r, x, all);
+            op(std::true_type{}, r, x + n, all);
+        }
+        if (x <= width - n) {
+            op(std::true_type{}, r, x, all);
+            x += n;
+        }
+        if (x < width)
+            op(std::false_type{}, r, x, tail);
     }
+}
+
+// The compiler would fold a loaded vector into each instruction that uses it, loading it again
+// every time; kept opaque in a register, it is loaded once.
+inline reg in_register(reg v)
+{
+    asm("" : "+v"(v));
+    return v;
 }
 
 template <class whole_type> reg load16(whole_type, const void* p, __mmask32 m)
 {
     if constexpr (whole_type::value)
-        return _mm512_loadu_si512(p);
+        return in_register(_mm512_loadu_si512(p));
     else
         return _mm512_maskz_loadu_epi16(m, p);
 }
@@ -65,7 +83,7 @@ template <class whole_type> reg load16(whole_type, const void* p, __mmask32 m)
 template <class whole_type> reg load32(whole_type, const void* p, __mmask16 m)
 {
     if constexpr (whole_type::value)
-        return _mm512_loadu_si512(p);
+        return in_register(_mm512_loadu_si512(p));
     else
         return _mm512_maskz_loadu_epi32(m, p);
 }
@@ -244,7 +262,7 @@ template <int red_shift, int green_bits> struct kernels16 {
         const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256), zero = _mm512_setzero_si512();
         const reg key = set16(static_cast<int>(a.source_key));
         const reg green_bits_v = set16(green_field), blue_bits = set16(31);
-        const reg red_out = set16((0xFFFF << red_shift) & 0xFFFF), green_out = set16(0xFFE0), pixel_mask = set16(pixel_bits);
+        const reg red_out = set16((0xFFFF << red_shift) & 0xFFFF), pixel_mask = set16(pixel_bits);
         each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
             const std::uint8_t* s = row.s + 2 * x;
             std::uint8_t* d = row.d + 2 * x;
@@ -254,12 +272,13 @@ template <int red_shift, int green_bits> struct kernels16 {
             reg f = _mm512_min_epi16(_mm512_max_epi16(load16(whole, al, m), zero), full);
             if (overall)
                 f = _mm512_sub_epi16(full, _mm512_mulhi_epu16(scaled_keep, _mm512_sub_epi16(full, f)));
-            // Red: floor(d * f / 256) << shift is the low 16 bits of d * f << (shift - 8), cut below.
+            // Red: floor(d * f / 256) << shift is the low 16 bits of d * (f << (shift - 8)), cut below.
+            const reg f_scaled = _mm512_slli_epi16(f, red_shift - 8);
             reg dr = _mm512_sub_epi16(_mm512_srli_epi16(q, red_shift), _mm512_srli_epi16(p, red_shift));
-            reg r = _mm512_and_si512(_mm512_mullo_epi16(dr, _mm512_slli_epi16(f, red_shift - 8)), red_out);
-            // Green, held at its place (d << 5): the high half of (d << 7) * (f << 6) is floor(d * f / 8).
+            reg r = _mm512_and_si512(_mm512_mullo_epi16(dr, f_scaled), red_out);
+            // Green, held at its place (d << 5): the high half of (d << 5) * (f << 3) is floor(d * f / 256).
             reg dg = _mm512_sub_epi16(_mm512_and_si512(q, green_bits_v), _mm512_and_si512(p, green_bits_v));
-            reg g = _mm512_and_si512(_mm512_mulhi_epi16(_mm512_slli_epi16(dg, 2), _mm512_slli_epi16(f, 6)), green_out);
+            reg g = _mm512_slli_epi16(_mm512_mulhi_epi16(dg, red_shift == 11 ? f_scaled : _mm512_slli_epi16(f, 3)), 5);
             // Blue at the bottom.
             reg db = _mm512_sub_epi16(_mm512_and_si512(q, blue_bits), _mm512_and_si512(p, blue_bits));
             reg b = _mm512_srai_epi16(_mm512_mullo_epi16(db, f), 8);
