@@ -214,11 +214,11 @@ template <int red_shift, int green_bits> struct kernels16 {
         });
     }
 
-    // A blend by one factor f is floor((s * (256 - f) + t * f) / 256) per channel. Both products
-    // are scaled so that their sum fills the 16 bits of a lane, and the channel's result is the
-    // sum's top bits. Red is multiplied where it stands (the high half of (s & red) * (k << 8));
-    // green and blue come from tables. The mix of multiplies and lookups keeps both kinds of
-    // execution unit busy, and the shifts down are multiplies by powers of two for the same reason.
+    // A blend by one factor f is floor((s * (256 - f) + t * f) / 256) per channel, from the two
+    // products s * (256 - f) and t * f. Red is multiplied where it stands (the high half of
+    // (s & red) * (k << 8) is s_r * k scaled to fill the lane, so the result is the sum's top
+    // bits); green and blue products come from tables, blue's scaled to put its result at the top.
+    // One double shift then joins green, moved down to its place, and blue's top bits.
     static void blend_keyed(const f_kernel_args& a)
     {
         const int f = a.factor, k = 256 - f;
@@ -229,26 +229,24 @@ template <int red_shift, int green_bits> struct kernels16 {
         }
         if (f == 256)
             return;
-        constexpr int green_scale = 8 - green_bits, green_down = 16 - green_bits - 5;
         const reg source_part = set16(k), target_part = set16(f);
-        const table sg = make_table([&](reg i) { return _mm512_slli_epi16(_mm512_mullo_epi16(i, source_part), green_scale); });
-        const table tg = make_table([&](reg i) { return _mm512_slli_epi16(_mm512_mullo_epi16(i, target_part), green_scale); });
-        const table sb = make_table([&](reg i) { return _mm512_mullo_epi16(i, source_part); });
-        const table tb = make_table([&](reg i) { return _mm512_mullo_epi16(i, target_part); });
+        const table sg = make_table([&](reg i) { return _mm512_mullo_epi16(i, source_part); });
+        const table tg = make_table([&](reg i) { return _mm512_mullo_epi16(i, target_part); });
+        const table sb = make_table([&](reg i) { return _mm512_slli_epi16(_mm512_mullo_epi16(i, source_part), 3); });
+        const table tb = make_table([&](reg i) { return _mm512_slli_epi16(_mm512_mullo_epi16(i, target_part), 3); });
         const reg key = set16(static_cast<int>(a.source_key));
-        const reg red_bits = set16(red_field), blue_bits = set16(31);
+        const reg red_bits = set16(red_field);
         const reg keep_high = set16(k << 8), take_high = set16(f << 8);
-        const reg green_shift = set16(1 << (16 - green_down)), blue_shift = set16(1 << 8);
         each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
             const std::uint8_t* s = row.s + 2 * x;
             std::uint8_t* d = row.d + 2 * x;
             reg p = load16(whole, s, m), q = load16(whole, d, m);
             reg r = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(p, red_bits), keep_high),
                                      _mm512_mulhi_epu16(_mm512_and_si512(q, red_bits), take_high));
-            reg g = _mm512_mulhi_epu16(_mm512_add_epi16(green_of(p, sg), green_of(q, tg)), green_shift);
-            reg b = _mm512_mulhi_epu16(_mm512_add_epi16(blue_of(p, sb), blue_of(q, tb)), blue_shift);
-            // Red from r's top bits, green from g's bits below them, blue from b's low five.
-            reg v = _mm512_ternarylogic_epi32(b, _mm512_ternarylogic_epi32(r, g, red_bits, select_c), blue_bits, select_c);
+            reg g = _mm512_srli_epi16(_mm512_add_epi16(green_of(p, sg), green_of(q, tg)), 8);
+            reg b = _mm512_add_epi16(blue_of(p, sb), blue_of(q, tb));
+            // Green's result above blue's (the top five bits of b), then red from r's top bits.
+            reg v = _mm512_ternarylogic_epi32(r, _mm512_shldi_epi16(g, b, 5), red_bits, select_c);
             _mm512_mask_storeu_epi16(d, keep(p, key, m), v);
         });
     }

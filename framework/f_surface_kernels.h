@@ -59,7 +59,7 @@ enum f_surface_path : int {
     path_plain = 0, // portable, per pixel: the reference
     path_sse2 = 1,
     path_avx2 = 2,
-    path_avx512 = 3, // F, BW and VL
+    path_avx512 = 3, // F, BW, VL and VBMI2
     path_count = 4,
 };
 

@@ -485,7 +485,7 @@ TEST(surface, every_path_the_processor_has_is_offered)
     EXPECT_EQ(surface_kernels_for(path_avx2) != nullptr, __builtin_cpu_supports("avx2") != 0);
     EXPECT_EQ(surface_kernels_for(path_avx512) != nullptr,
               __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                  __builtin_cpu_supports("avx512vl"));
+                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2"));
 #endif
     // Without a forced choice the widest set runs.
     int widest = path_plain;
