@@ -113,7 +113,9 @@ __attribute__((target("avx512f"))) std::uint64_t read_wide(const std::uint8_t* p
         a = _mm512_xor_si512(a, _mm512_loadu_si512(p + i));
         b = _mm512_xor_si512(b, _mm512_loadu_si512(p + i + 64));
     }
-    return static_cast<std::uint64_t>(_mm512_reduce_add_epi64(_mm512_xor_si512(a, b))) + i;
+    alignas(64) std::uint64_t lanes[8];
+    _mm512_store_si512(lanes, _mm512_xor_si512(a, b));
+    return lanes[0] ^ lanes[7] ^ i;
 }
 
 __attribute__((target("avx2"))) std::uint64_t read_avx2(const std::uint8_t* p, std::size_t bytes)
