@@ -24,8 +24,7 @@ struct avx2 {
     static reg sub16(reg a, reg b) { return _mm256_sub_epi16(a, b); }
     static reg mullo16(reg a, reg b) { return _mm256_mullo_epi16(a, b); }
     static reg mulhi_u16(reg a, reg b) { return _mm256_mulhi_epu16(a, b); }
-    static reg min16(reg a, reg b) { return _mm256_min_epi16(a, b); }
-    static reg max16(reg a, reg b) { return _mm256_max_epi16(a, b); }
+    static reg min_u16(reg a, reg b) { return _mm256_min_epu16(a, b); }
     template <int n> static reg srli16(reg a) { return _mm256_srli_epi16(a, n); }
     template <int n> static reg srai16(reg a) { return _mm256_srai_epi16(a, n); }
     template <int n> static reg slli16(reg a) { return _mm256_slli_epi16(a, n); }

@@ -256,8 +256,16 @@ template <int red_shift, int green_bits> struct kernels16 {
     // the next one.
     static void blend_alpha_map(const f_kernel_args& a)
     {
-        const bool overall = a.factor != 0;
-        const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256), zero = _mm512_setzero_si512();
+        if (a.factor != 0)
+            blend_alpha_map_with<true>(a);
+        else
+            blend_alpha_map_with<false>(a);
+    }
+
+    // overall: an overall transparency besides the map's, combined with each entry.
+    template <bool overall> static void blend_alpha_map_with(const f_kernel_args& a)
+    {
+        const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256);
         const reg key = set16(static_cast<int>(a.source_key));
         const reg green_bits_v = set16(green_field), blue_bits = set16(31);
         const reg red_out = set16((0xFFFF << red_shift) & 0xFFFF), pixel_mask = set16(pixel_bits);
@@ -266,9 +274,9 @@ template <int red_shift, int green_bits> struct kernels16 {
             std::uint8_t* d = row.d + 2 * x;
             const std::int16_t* al = row.alpha + x;
             reg p = load16(whole, s, m), q = load16(whole, d, m);
-            // Entries outside 0..256 belong under key pixels; clamped all the same.
-            reg f = _mm512_min_epi16(_mm512_max_epi16(load16(whole, al, m), zero), full);
-            if (overall)
+            // An entry outside 0..256 (negative ones read as large) counts as 256.
+            reg f = _mm512_min_epu16(load16(whole, al, m), full);
+            if constexpr (overall)
                 f = _mm512_sub_epi16(full, _mm512_mulhi_epu16(scaled_keep, _mm512_sub_epi16(full, f)));
             // Red: floor(d * f / 256) << shift is the low 16 bits of d * (f << (shift - 8)), cut below.
             const reg f_scaled = _mm512_slli_epi16(f, red_shift - 8);
@@ -395,8 +403,16 @@ struct kernels32 {
 
     static void blend_alpha_map(const f_kernel_args& a)
     {
-        const bool overall = a.factor != 0;
-        const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256), zero = _mm512_setzero_si512();
+        if (a.factor != 0)
+            blend_alpha_map_with<true>(a);
+        else
+            blend_alpha_map_with<false>(a);
+    }
+
+    // overall: an overall transparency besides the map's, combined with each entry.
+    template <bool overall> static void blend_alpha_map_with(const f_kernel_args& a)
+    {
+        const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256);
         const reg key = key_of(a);
         alignas(64) std::int16_t low[32], high[32];
         for (int i = 0; i < 32; ++i) {
@@ -412,8 +428,8 @@ struct kernels32 {
             // Sixteen entries, one per pixel, then each repeated over its pixel's four 16-bit lanes
             // in the order the unpacks of mix() widen the pixels: two pixels a half of each block.
             reg e = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(m), al);
-            reg f = _mm512_min_epi16(_mm512_max_epi16(e, zero), full);
-            if (overall)
+            reg f = _mm512_min_epu16(e, full);
+            if constexpr (overall)
                 f = _mm512_sub_epi16(full, _mm512_mulhi_epu16(scaled_keep, _mm512_sub_epi16(full, f)));
             reg f_low = _mm512_permutexvar_epi16(spread_low, f), f_high = _mm512_permutexvar_epi16(spread_high, f);
             reg v = mix(p, q, _mm512_sub_epi16(full, f_low), f_low, _mm512_sub_epi16(full, f_high), f_high);

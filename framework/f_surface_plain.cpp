@@ -142,10 +142,10 @@ template <int family> void blend_alpha_map(const f_kernel_args& a)
         std::uint32_t v = p::read(s);
         if ((v & p::key_mask) == a.source_key)
             return;
-        // Entries outside 0..256 belong under key pixels only; clamped so that a damaged map
-        // cannot index outside the table.
-        int entry = a.alpha[y * a.alpha_pitch + x];
-        entry = entry < 0 ? 0 : entry > 256 ? 256 : entry;
+        // Entries outside 0..256 belong under key pixels only; anywhere else such an entry (from
+        // a damaged map) counts as 256, fully transparent, and never indexes outside the table.
+        int entry = static_cast<std::uint16_t>(a.alpha[y * a.alpha_pitch + x]);
+        entry = entry > 256 ? 256 : entry;
         p::write(d, p::mix(v, p::read(d), table[entry]));
     });
 }

@@ -106,8 +106,8 @@ template <class V> void copy_rows(const f_kernel_args& a)
 }
 
 // The combined transparency of blend_alpha_map for alpha entries in 16-bit lanes:
-// 256 - floor((256 - f) * (256 - a) / 256), entries clamped to 0..256 first (only key pixels
-// may carry others, and their results are thrown away).
+// 256 - floor((256 - f) * (256 - a) / 256), where an entry outside 0..256 (negative ones read as
+// large unsigned values) counts as 256.
 template <class V> struct combined_factors {
     using reg = typename V::reg;
     bool opaque_overall;
@@ -117,7 +117,7 @@ template <class V> struct combined_factors {
 
     reg operator()(reg entries) const
     {
-        reg a = V::min16(V::max16(entries, V::zero()), V::set16(256));
+        reg a = V::min_u16(entries, V::set16(256));
         if (opaque_overall)
             return a;
         reg full = V::set16(256);

@@ -23,8 +23,8 @@ struct sse2 {
     static reg sub16(reg a, reg b) { return _mm_sub_epi16(a, b); }
     static reg mullo16(reg a, reg b) { return _mm_mullo_epi16(a, b); }
     static reg mulhi_u16(reg a, reg b) { return _mm_mulhi_epu16(a, b); }
-    static reg min16(reg a, reg b) { return _mm_min_epi16(a, b); }
-    static reg max16(reg a, reg b) { return _mm_max_epi16(a, b); }
+    // Unsigned minimum: a less what it exceeds b by.
+    static reg min_u16(reg a, reg b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
     template <int n> static reg srli16(reg a) { return _mm_srli_epi16(a, n); }
     template <int n> static reg srai16(reg a) { return _mm_srai_epi16(a, n); }
     template <int n> static reg slli16(reg a) { return _mm_slli_epi16(a, n); }

@@ -173,7 +173,8 @@ TEST(surface, every_path_matches_the_plain_form)
             source->set_colour_key(key);
             target->set_colour_key(map_colour_for_format(format, 0x00FF00));
             expected->set_colour_key(target->colour_key());
-            // Transparencies for every source pixel, wild values only under key pixels.
+            // Transparencies for every source pixel; wild values under key pixels and, as a
+            // damaged map would have them, under some others (they count as 256 on every path).
             std::vector<std::int16_t> alpha(static_cast<std::size_t>(source->width() * source->height()));
             for (const operation& op : operations()) {
                 for (int factor : factors) {
@@ -182,8 +183,9 @@ TEST(surface, every_path_matches_the_plain_form)
                     for (int y = 0; y < source->height(); ++y) {
                         for (int x = 0; x < source->width(); ++x) {
                             bool keyed = (get(*source, x, y) & (format <= 4 ? 0xFFFFu : 0xFFFFFFu)) == key;
+                            bool wild = keyed || random() % 8 == 0;
                             alpha[y * source->width() + x] =
-                                static_cast<std::int16_t>(keyed ? 1000 - static_cast<int>(random() % 2000) : random() % 257);
+                                static_cast<std::int16_t>(wild ? 1000 - static_cast<int>(random() % 2000) : random() % 257);
                         }
                     }
                     // Odd starting addresses on both sides.
@@ -283,21 +285,30 @@ TEST(surface, blends_at_the_ends_of_the_range_copy_or_keep)
             source->set_colour_key(key);
             scribble(*source, random, key);
             scribble(*original, random, key);
-            std::vector<std::int16_t> opaque(42, 0), invisible(42, 256);
-            for (int transparency : {0, 256}) {
+            // Entries past either end of 0..256, as a damaged map has them, count as 256.
+            std::vector<std::int16_t> opaque(42, 0), invisible(42, 256), damaged;
+            for (int i = 0; i < 42; ++i)
+                damaged.push_back(std::initializer_list<std::int16_t>{300, -5, 32767, -32768, 257}.begin()[i % 5]);
+            struct {
+                int transparency;
+                const std::vector<std::int16_t>* map;
+            } cases[] = {{0, &opaque}, {256, &invisible}, {0, &damaged}};
+            for (auto c : cases) {
+                bool copies = c.transparency == 0 && c.map == &opaque;
                 for (int kind = 0; kind < 2; ++kind) {
                     copy_pixels(*target, *original);
                     if (kind == 0)
-                        target->blend_keyed(source.get(), 0, 0, 0, 0, 21, 2, transparency);
+                        target->blend_keyed(source.get(), 0, 0, 0, 0, 21, 2, c.transparency);
                     else
-                        target->blend_alpha_map(source.get(), 0, 0, 0, 0, 21, 2, transparency,
-                                                transparency == 0 ? opaque.data() : invisible.data());
+                        target->blend_alpha_map(source.get(), 0, 0, 0, 0, 21, 2, c.transparency, c.map->data());
                     for (int y = 0; y < 2; ++y) {
                         for (int x = 0; x < 21; ++x) {
                             std::uint32_t s = get(*source, x, y);
-                            std::uint32_t want = transparency == 0 && (s & mask) != key ? s : get(*original, x, y);
+                            bool moved = (kind == 0 ? c.transparency == 0 : copies) && (s & mask) != key;
+                            std::uint32_t want = moved ? s : get(*original, x, y);
                             EXPECT_EQ(get(*target, x, y) & mask, want & mask)
-                                << path << " format " << format << " kind " << kind << " transparency " << transparency;
+                                << path << " format " << format << " kind " << kind << " transparency "
+                                << c.transparency;
                         }
                     }
                 }
