@@ -1,13 +1,15 @@
-// The pixel kernels on AVX-512 (F and BW): thirty-two 16-bit or sixteen 32-bit pixels a step.
-// Compiled with -mavx512f -mavx512bw and reached only after the processor check says both exist.
+// The pixel kernels on AVX-512 (F, BW, VL and VBMI2): thirty-two 16-bit or sixteen 32-bit pixels
+// a step. Compiled with those instruction sets enabled and reached only after the processor check
+// says they all exist.
 //
 // Mask registers carry the key test straight into the store, so a keyed kernel never reads the
 // target unless its arithmetic needs it, and a row's last step loads and stores only the lanes
 // that lie inside the rectangle (masked-out lanes are neither read nor written).
 //
-// 15- and 16-bit tints and the keyed blend look their channels up in tables of 32 or 64 words
-// built from the plain form's own arithmetic for the call's factor and colour, so they are exact
-// by construction. The alpha-map blend has a factor per pixel and computes each channel in place.
+// 15- and 16-bit tints look their channels up in tables of 32 or 64 words built with the plain
+// form's own arithmetic for the call's factor and colour; the keyed blend takes its products
+// from tables and multiplies; the alpha-map blend has a factor per pixel and computes each
+// channel in place. Every result is exactly the plain form's.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -109,8 +111,99 @@ reg set16(int v)
     return _mm512_set1_epi16(static_cast<short>(v));
 }
 
+// What the 15- and 16-bit kernels and the 32-bit ones differ in: the lane width and the key test.
+struct lanes16 {
+    using mask = __mmask32;
+    static constexpr int bytes = 2;
+    static reg splat(std::uint32_t v) { return set16(static_cast<int>(v)); }
+    template <class whole_type> static reg load(whole_type whole, const void* p, mask m) { return load16(whole, p, m); }
+    template <class whole_type> static void store(whole_type whole, void* p, mask m, reg v) { store16(whole, p, m, v); }
+    static void store_kept(void* p, mask keep, reg v) { _mm512_mask_storeu_epi16(p, keep, v); }
+    // Key pixels compare on all 16 bits.
+    static mask keep(reg p, reg key, mask lanes) { return _mm512_mask_cmpneq_epu16_mask(lanes, p, key); }
+};
+
+struct lanes32 {
+    using mask = __mmask16;
+    static constexpr int bytes = 4;
+    static reg splat(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    template <class whole_type> static reg load(whole_type whole, const void* p, mask m) { return load32(whole, p, m); }
+    template <class whole_type> static void store(whole_type whole, void* p, mask m, reg v) { store32(whole, p, m, v); }
+    static void store_kept(void* p, mask keep, reg v) { _mm512_mask_storeu_epi32(p, keep, v); }
+    // Key pixels compare on their low 24 bits.
+    static mask keep(reg p, reg key, mask lanes)
+    {
+        return _mm512_mask_test_epi32_mask(lanes, _mm512_xor_si512(p, key), _mm512_set1_epi32(0xFFFFFF));
+    }
+};
+
+// The kernels that copy, fill, punch or tint, written once for both lane widths; tinted_type,
+// built from the call's arguments, turns a vector of source pixels into tinted ones.
+template <class lanes, class tinted_type> struct copying_kernels {
+    using mask = typename lanes::mask;
+    static constexpr int bytes = lanes::bytes;
+
+    static void blit_keyed(const f_kernel_args& a)
+    {
+        const reg key = lanes::splat(a.source_key);
+        each_step<bytes>(a, [&](auto whole, const row_pointers& row, int x, mask m) {
+            reg p = lanes::load(whole, row.s + bytes * x, m);
+            lanes::store_kept(row.d + bytes * x, lanes::keep(p, key, m), p);
+        });
+    }
+
+    static void punch(const f_kernel_args& a)
+    {
+        const reg key = lanes::splat(a.source_key), hole = lanes::splat(a.target_key);
+        each_step<bytes>(a, [&](auto whole, const row_pointers& row, int x, mask m) {
+            lanes::store_kept(row.d + bytes * x, lanes::keep(lanes::load(whole, row.s + bytes * x, m), key, m), hole);
+        });
+    }
+
+    static void fill(const f_kernel_args& a)
+    {
+        const reg v = lanes::splat(a.colour);
+        each_step<bytes>(a, [&](auto whole, const row_pointers& row, int x, mask m) {
+            lanes::store(whole, row.d + bytes * x, m, v);
+        });
+    }
+
+    static void tint(const f_kernel_args& a)
+    {
+        const tinted_type tinted(a);
+        each_step<bytes>(a, [&](auto whole, const row_pointers& row, int x, mask m) {
+            lanes::store(whole, row.d + bytes * x, m, tinted(lanes::load(whole, row.s + bytes * x, m)));
+        });
+    }
+
+    static void tint_keyed(const f_kernel_args& a)
+    {
+        const tinted_type tinted(a);
+        const reg key = lanes::splat(a.source_key);
+        each_step<bytes>(a, [&](auto whole, const row_pointers& row, int x, mask m) {
+            reg p = lanes::load(whole, row.s + bytes * x, m);
+            lanes::store_kept(row.d + bytes * x, lanes::keep(p, key, m), tinted(p));
+        });
+    }
+};
+
+// The transparency of each pixel of blend_alpha_map: its entry, where one outside 0..256
+// (negative ones read as large) counts as 256, combined with the overall transparency f when
+// there is one: 256 - floor((256 - f) * (256 - entry) / 256).
+template <bool overall> struct pixel_transparency {
+    reg scaled_keep, full;
+    explicit pixel_transparency(int factor) : scaled_keep(set16((256 - factor) << 8)), full(set16(256)) {}
+    reg operator()(reg entries) const
+    {
+        reg f = _mm512_min_epu16(entries, full);
+        if constexpr (overall)
+            f = _mm512_sub_epi16(full, _mm512_mulhi_epu16(scaled_keep, _mm512_sub_epi16(full, f)));
+        return f;
+    }
+};
+
 // 15- and 16-bit pixels.
-template <int red_shift, int green_bits> struct kernels16 {
+template <int red_shift, int green_bits> struct kernels16 : lanes16 {
     static constexpr int green_mask = (1 << green_bits) - 1;
     static constexpr int red_field = 31 << red_shift, green_field = green_mask << 5;
     // The top bit of a 15-bit pixel is no channel: every mixed result leaves it 0.
@@ -145,38 +238,6 @@ template <int red_shift, int green_bits> struct kernels16 {
     }
     static reg blue_of(reg p, const table& t) { return _mm512_permutexvar_epi16(p, t.low); }
 
-    static __mmask32 keep(reg p, reg key, __mmask32 lanes) { return _mm512_mask_cmpneq_epu16_mask(lanes, p, key); }
-
-    static void blit_keyed(const f_kernel_args& a)
-    {
-        const reg key = set16(static_cast<int>(a.source_key));
-        each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
-            const std::uint8_t* s = row.s + 2 * x;
-            std::uint8_t* d = row.d + 2 * x;
-            reg p = load16(whole, s, m);
-            _mm512_mask_storeu_epi16(d, keep(p, key, m), p);
-        });
-    }
-
-    static void punch(const f_kernel_args& a)
-    {
-        const reg key = set16(static_cast<int>(a.source_key)), hole = set16(static_cast<int>(a.target_key));
-        each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
-            const std::uint8_t* s = row.s + 2 * x;
-            std::uint8_t* d = row.d + 2 * x;
-            _mm512_mask_storeu_epi16(d, keep(load16(whole, s, m), key, m), hole);
-        });
-    }
-
-    static void fill(const f_kernel_args& a)
-    {
-        const reg v = set16(static_cast<int>(a.colour));
-        each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
-            std::uint8_t* d = row.d + 2 * x;
-            store16(whole, d, m, v);
-        });
-    }
-
     // The three tables of a tint: each channel's result, already in its place.
     struct tint_tables {
         table r, g, b;
@@ -192,28 +253,6 @@ template <int red_shift, int green_bits> struct kernels16 {
         reg operator()(reg p) const { return _mm512_ternarylogic_epi32(red_of(p, r), green_of(p, g), blue_of(p, b), or3); }
     };
 
-    static void tint(const f_kernel_args& a)
-    {
-        const tint_tables tinted(a);
-        each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
-            const std::uint8_t* s = row.s + 2 * x;
-            std::uint8_t* d = row.d + 2 * x;
-            store16(whole, d, m, tinted(load16(whole, s, m)));
-        });
-    }
-
-    static void tint_keyed(const f_kernel_args& a)
-    {
-        const tint_tables tinted(a);
-        const reg key = set16(static_cast<int>(a.source_key));
-        each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
-            const std::uint8_t* s = row.s + 2 * x;
-            std::uint8_t* d = row.d + 2 * x;
-            reg p = load16(whole, s, m);
-            _mm512_mask_storeu_epi16(d, keep(p, key, m), tinted(p));
-        });
-    }
-
     // A blend by one factor f is floor((s * (256 - f) + t * f) / 256) per channel, from the two
     // products s * (256 - f) and t * f. Red is multiplied where it stands (the high half of
     // (s & red) * (k << 8) is s_r * k scaled to fill the lane, so the result is the sum's top
@@ -224,7 +263,7 @@ template <int red_shift, int green_bits> struct kernels16 {
         const int f = a.factor, k = 256 - f;
         // At the ends of the range the result is the source (a keyed copy) or the target itself.
         if (f == 0) {
-            blit_keyed(a);
+            copying_kernels<lanes16, tint_tables>::blit_keyed(a);
             return;
         }
         if (f == 256)
@@ -254,18 +293,9 @@ template <int red_shift, int green_bits> struct kernels16 {
     // A factor per pixel: each channel becomes s + floor((t - s) * f / 256), added to the source
     // pixel in its place. Every channel's result stays inside its field, so no carry crosses into
     // the next one.
-    static void blend_alpha_map(const f_kernel_args& a)
+    template <bool overall> static void blend_alpha_map(const f_kernel_args& a)
     {
-        if (a.factor != 0)
-            blend_alpha_map_with<true>(a);
-        else
-            blend_alpha_map_with<false>(a);
-    }
-
-    // overall: an overall transparency besides the map's, combined with each entry.
-    template <bool overall> static void blend_alpha_map_with(const f_kernel_args& a)
-    {
-        const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256);
+        const pixel_transparency<overall> transparency(a.factor);
         const reg key = set16(static_cast<int>(a.source_key));
         const reg green_bits_v = set16(green_field), blue_bits = set16(31);
         const reg red_out = set16((0xFFFF << red_shift) & 0xFFFF), pixel_mask = set16(pixel_bits);
@@ -274,10 +304,7 @@ template <int red_shift, int green_bits> struct kernels16 {
             std::uint8_t* d = row.d + 2 * x;
             const std::int16_t* al = row.alpha + x;
             reg p = load16(whole, s, m), q = load16(whole, d, m);
-            // An entry outside 0..256 (negative ones read as large) counts as 256.
-            reg f = _mm512_min_epu16(load16(whole, al, m), full);
-            if constexpr (overall)
-                f = _mm512_sub_epi16(full, _mm512_mulhi_epu16(scaled_keep, _mm512_sub_epi16(full, f)));
+            reg f = transparency(load16(whole, al, m));
             // Red: floor(d * f / 256) << shift is the low 16 bits of d * (f << (shift - 8)), cut below.
             const reg f_scaled = _mm512_slli_epi16(f, red_shift - 8);
             reg dr = _mm512_sub_epi16(_mm512_srli_epi16(q, red_shift), _mm512_srli_epi16(p, red_shift));
@@ -300,15 +327,7 @@ template <int red_shift, int green_bits> struct kernels16 {
 
 // 32-bit pixels: bytes widened to 16-bit lanes (within each 128-bit block), mixed and packed.
 // Every byte is mixed as a channel; the fourth carries no meaning.
-struct kernels32 {
-    // Key pixels compare on their low 24 bits.
-    static __mmask16 keep(reg p, reg key, __mmask16 lanes)
-    {
-        return _mm512_mask_test_epi32_mask(lanes, _mm512_xor_si512(p, key), _mm512_set1_epi32(0xFFFFFF));
-    }
-
-    static reg key_of(const f_kernel_args& a) { return _mm512_set1_epi32(static_cast<int>(a.source_key)); }
-
+struct kernels32 : lanes32 {
     static reg mix(reg s, reg t, reg keep_low, reg f_low, reg keep_high, reg f_high)
     {
         reg zero = _mm512_setzero_si512();
@@ -317,36 +336,6 @@ struct kernels32 {
         reg high = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), keep_high),
                                     _mm512_mullo_epi16(_mm512_unpackhi_epi8(t, zero), f_high));
         return _mm512_packus_epi16(_mm512_srli_epi16(low, 8), _mm512_srli_epi16(high, 8));
-    }
-
-    static void blit_keyed(const f_kernel_args& a)
-    {
-        const reg key = key_of(a);
-        each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
-            const std::uint8_t* s = row.s + 4 * x;
-            std::uint8_t* d = row.d + 4 * x;
-            reg p = load32(whole, s, m);
-            _mm512_mask_storeu_epi32(d, keep(p, key, m), p);
-        });
-    }
-
-    static void punch(const f_kernel_args& a)
-    {
-        const reg key = key_of(a), hole = _mm512_set1_epi32(static_cast<int>(a.target_key));
-        each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
-            const std::uint8_t* s = row.s + 4 * x;
-            std::uint8_t* d = row.d + 4 * x;
-            _mm512_mask_storeu_epi32(d, keep(load32(whole, s, m), key, m), hole);
-        });
-    }
-
-    static void fill(const f_kernel_args& a)
-    {
-        const reg v = _mm512_set1_epi32(static_cast<int>(a.colour));
-        each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
-            std::uint8_t* d = row.d + 4 * x;
-            store32(whole, d, m, v);
-        });
     }
 
     // (s * (256 - f) + colour * f) >> 8 per byte, colour * f ready in each 16-bit lane.
@@ -368,31 +357,9 @@ struct kernels32 {
         }
     };
 
-    static void tint(const f_kernel_args& a)
-    {
-        const tint_constants tinted(a);
-        each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
-            const std::uint8_t* s = row.s + 4 * x;
-            std::uint8_t* d = row.d + 4 * x;
-            store32(whole, d, m, tinted(load32(whole, s, m)));
-        });
-    }
-
-    static void tint_keyed(const f_kernel_args& a)
-    {
-        const tint_constants tinted(a);
-        const reg key = key_of(a);
-        each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
-            const std::uint8_t* s = row.s + 4 * x;
-            std::uint8_t* d = row.d + 4 * x;
-            reg p = load32(whole, s, m);
-            _mm512_mask_storeu_epi32(d, keep(p, key, m), tinted(p));
-        });
-    }
-
     static void blend_keyed(const f_kernel_args& a)
     {
-        const reg f = set16(a.factor), k = set16(256 - a.factor), key = key_of(a);
+        const reg f = set16(a.factor), k = set16(256 - a.factor), key = splat(a.source_key);
         each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
             const std::uint8_t* s = row.s + 4 * x;
             std::uint8_t* d = row.d + 4 * x;
@@ -401,19 +368,10 @@ struct kernels32 {
         });
     }
 
-    static void blend_alpha_map(const f_kernel_args& a)
+    template <bool overall> static void blend_alpha_map(const f_kernel_args& a)
     {
-        if (a.factor != 0)
-            blend_alpha_map_with<true>(a);
-        else
-            blend_alpha_map_with<false>(a);
-    }
-
-    // overall: an overall transparency besides the map's, combined with each entry.
-    template <bool overall> static void blend_alpha_map_with(const f_kernel_args& a)
-    {
-        const reg scaled_keep = set16((256 - a.factor) << 8), full = set16(256);
-        const reg key = key_of(a);
+        const pixel_transparency<overall> transparency(a.factor);
+        const reg full = set16(256), key = splat(a.source_key);
         alignas(64) std::int16_t low[32], high[32];
         for (int i = 0; i < 32; ++i) {
             low[i] = static_cast<std::int16_t>(i / 8 * 4 + i % 8 / 4);
@@ -428,9 +386,7 @@ struct kernels32 {
             // Sixteen entries, one per pixel, then each repeated over its pixel's four 16-bit lanes
             // in the order the unpacks of mix() widen the pixels: two pixels a half of each block.
             reg e = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(m), al);
-            reg f = _mm512_min_epu16(e, full);
-            if constexpr (overall)
-                f = _mm512_sub_epi16(full, _mm512_mulhi_epu16(scaled_keep, _mm512_sub_epi16(full, f)));
+            reg f = transparency(e);
             reg f_low = _mm512_permutexvar_epi16(spread_low, f), f_high = _mm512_permutexvar_epi16(spread_high, f);
             reg v = mix(p, q, _mm512_sub_epi16(full, f_low), f_low, _mm512_sub_epi16(full, f_high), f_high);
             _mm512_mask_storeu_epi32(d, keep(p, key, m), v);
@@ -438,42 +394,34 @@ struct kernels32 {
     }
 };
 
-} // namespace
-
-namespace {
-
 using k555 = kernels16<10, 5>;
 using k565 = kernels16<11, 6>;
+using k32 = kernels32;
+using c555 = copying_kernels<lanes16, k555::tint_tables>;
+using c565 = copying_kernels<lanes16, k565::tint_tables>;
+using c32 = copying_kernels<lanes32, k32::tint_constants>;
+
+// The alpha-map blends, each chosen once per call: with an overall transparency or without.
+template <class kernels> void blend_alpha_map(const f_kernel_args& a)
+{
+    if (a.factor != 0)
+        kernels::template blend_alpha_map<true>(a);
+    else
+        kernels::template blend_alpha_map<false>(a);
+}
 
 // Whole rows, a step of 64 bytes; args.width counts bytes.
 void copy(const f_kernel_args& a)
 {
     const int whole = a.width - a.width % 64;
-    const __mmask64 tail = a.width - whole == 0 ? 0 : (~0ull >> (64 - (a.width - whole)));
+    const __mmask64 tail = a.width == whole ? 0 : ~0ull >> (64 - (a.width - whole));
     for (int y = 0; y < a.height; ++y) {
         const std::uint8_t* s = a.source + y * a.source_pitch;
         std::uint8_t* d = a.target + y * a.target_pitch;
-        int x = 0;
-        for (; x + 256 <= whole; x += 256) {
-            _mm_prefetch(reinterpret_cast<const char*>(s + x + 1024), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s + x + 1024 + 64), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s + x + 1024 + 128), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s + x + 1024 + 192), _MM_HINT_T0);
-            __builtin_prefetch(d + x + 1024, 1);
-            __builtin_prefetch(d + x + 1024 + 64, 1);
-            __builtin_prefetch(d + x + 1024 + 128, 1);
-            __builtin_prefetch(d + x + 1024 + 192, 1);
-            reg v0 = _mm512_loadu_si512(s + x), v1 = _mm512_loadu_si512(s + x + 64);
-            reg v2 = _mm512_loadu_si512(s + x + 128), v3 = _mm512_loadu_si512(s + x + 192);
-            _mm512_storeu_si512(d + x, v0);
-            _mm512_storeu_si512(d + x + 64, v1);
-            _mm512_storeu_si512(d + x + 128, v2);
-            _mm512_storeu_si512(d + x + 192, v3);
-        }
-        for (; x < whole; x += 64)
+        for (int x = 0; x < whole; x += 64)
             _mm512_storeu_si512(d + x, _mm512_loadu_si512(s + x));
         if (tail != 0)
-            _mm512_mask_storeu_epi8(d + x, tail, _mm512_maskz_loadu_epi8(tail, s + x));
+            _mm512_mask_storeu_epi8(d + whole, tail, _mm512_maskz_loadu_epi8(tail, s + whole));
     }
 }
 
@@ -482,11 +430,11 @@ void copy(const f_kernel_args& a)
 const f_surface_kernels surface_kernels_avx512 = {
     "avx512",
     copy,
-    {k555::blit_keyed, k565::blit_keyed, nullptr, kernels32::blit_keyed},
-    {k555::fill, k565::fill, nullptr, kernels32::fill},
-    {k555::tint, k565::tint, nullptr, kernels32::tint},
-    {k555::tint_keyed, k565::tint_keyed, nullptr, kernels32::tint_keyed},
-    {k555::blend_keyed, k565::blend_keyed, nullptr, kernels32::blend_keyed},
-    {k555::blend_alpha_map, k565::blend_alpha_map, nullptr, kernels32::blend_alpha_map},
-    {k555::punch, k565::punch, nullptr, kernels32::punch},
+    {c555::blit_keyed, c565::blit_keyed, nullptr, c32::blit_keyed},
+    {c555::fill, c565::fill, nullptr, c32::fill},
+    {c555::tint, c565::tint, nullptr, c32::tint},
+    {c555::tint_keyed, c565::tint_keyed, nullptr, c32::tint_keyed},
+    {k555::blend_keyed, k565::blend_keyed, nullptr, k32::blend_keyed},
+    {blend_alpha_map<k555>, blend_alpha_map<k565>, nullptr, blend_alpha_map<k32>},
+    {c555::punch, c565::punch, nullptr, c32::punch},
 };
