@@ -179,6 +179,23 @@ const kernel kernels[] = {
     // The memory floors: reading the source alone (what a copy must read), the source and the
     // target (a blend), and both with the alpha map (the alpha-map blend).
     {"read_source", [](picture_pair& p) { benchmark::DoNotOptimize(read_surface(*p.source)); }, nullptr},
+    // An opaque copy of the rows with the widest vector loads and stores, as a keyed copy makes
+    // them: unlike memcpy's string copy, such stores fetch each target line before writing it.
+    {"vector_copy",
+     [](picture_pair& p) {
+         f_kernel_args a;
+         int source_pitch, target_pitch;
+         a.source = p.source->lock(&source_pitch);
+         a.target = p.target->lock(&target_pitch);
+         a.source_pitch = source_pitch;
+         a.target_pitch = target_pitch;
+         a.width = p.width * p.bytes;
+         a.height = p.height;
+         surface_kernels().copy(a);
+         p.target->unlock();
+         p.source->unlock();
+     },
+     nullptr},
     {"read_source_target",
      [](picture_pair& p) { benchmark::DoNotOptimize(read_surface(*p.source) + read_surface(*p.target)); }, nullptr},
     {"read_source_target_alpha",

@@ -418,7 +418,13 @@ void copy(const f_kernel_args& a)
     for (int y = 0; y < a.height; ++y) {
         const std::uint8_t* s = a.source + y * a.source_pitch;
         std::uint8_t* d = a.target + y * a.target_pitch;
-        for (int x = 0; x < whole; x += 64)
+        int x = 0;
+        for (; x + 128 <= whole; x += 128) {
+            reg v0 = _mm512_loadu_si512(s + x), v1 = _mm512_loadu_si512(s + x + 64);
+            _mm512_storeu_si512(d + x, v0);
+            _mm512_storeu_si512(d + x + 64, v1);
+        }
+        if (x < whole)
             _mm512_storeu_si512(d + x, _mm512_loadu_si512(s + x));
         if (tail != 0)
             _mm512_mask_storeu_epi8(d + whole, tail, _mm512_maskz_loadu_epi8(tail, s + whole));
