@@ -74,38 +74,6 @@ inline reg in_register(reg v)
     return v;
 }
 
-template <class whole_type> reg load16(whole_type, const void* p, __mmask32 m)
-{
-    if constexpr (whole_type::value)
-        return in_register(_mm512_loadu_si512(p));
-    else
-        return _mm512_maskz_loadu_epi16(m, p);
-}
-
-template <class whole_type> reg load32(whole_type, const void* p, __mmask16 m)
-{
-    if constexpr (whole_type::value)
-        return in_register(_mm512_loadu_si512(p));
-    else
-        return _mm512_maskz_loadu_epi32(m, p);
-}
-
-template <class whole_type> void store16(whole_type, void* p, __mmask32 m, reg v)
-{
-    if constexpr (whole_type::value)
-        _mm512_storeu_si512(p, v);
-    else
-        _mm512_mask_storeu_epi16(p, m, v);
-}
-
-template <class whole_type> void store32(whole_type, void* p, __mmask16 m, reg v)
-{
-    if constexpr (whole_type::value)
-        _mm512_storeu_si512(p, v);
-    else
-        _mm512_mask_storeu_epi32(p, m, v);
-}
-
 reg set16(int v)
 {
     return _mm512_set1_epi16(static_cast<short>(v));
@@ -116,8 +84,21 @@ struct lanes16 {
     using mask = __mmask32;
     static constexpr int bytes = 2;
     static reg splat(std::uint32_t v) { return set16(static_cast<int>(v)); }
-    template <class whole_type> static reg load(whole_type whole, const void* p, mask m) { return load16(whole, p, m); }
-    template <class whole_type> static void store(whole_type whole, void* p, mask m, reg v) { store16(whole, p, m, v); }
+    // A full step loads and stores whole vectors; a shorter one touches only its lanes.
+    template <class whole_type> static reg load(whole_type, const void* p, mask m)
+    {
+        if constexpr (whole_type::value)
+            return in_register(_mm512_loadu_si512(p));
+        else
+            return _mm512_maskz_loadu_epi16(m, p);
+    }
+    template <class whole_type> static void store(whole_type, void* p, mask m, reg v)
+    {
+        if constexpr (whole_type::value)
+            _mm512_storeu_si512(p, v);
+        else
+            store_kept(p, m, v);
+    }
     static void store_kept(void* p, mask keep, reg v) { _mm512_mask_storeu_epi16(p, keep, v); }
     // Key pixels compare on all 16 bits.
     static mask keep(reg p, reg key, mask lanes) { return _mm512_mask_cmpneq_epu16_mask(lanes, p, key); }
@@ -127,8 +108,20 @@ struct lanes32 {
     using mask = __mmask16;
     static constexpr int bytes = 4;
     static reg splat(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
-    template <class whole_type> static reg load(whole_type whole, const void* p, mask m) { return load32(whole, p, m); }
-    template <class whole_type> static void store(whole_type whole, void* p, mask m, reg v) { store32(whole, p, m, v); }
+    template <class whole_type> static reg load(whole_type, const void* p, mask m)
+    {
+        if constexpr (whole_type::value)
+            return in_register(_mm512_loadu_si512(p));
+        else
+            return _mm512_maskz_loadu_epi32(m, p);
+    }
+    template <class whole_type> static void store(whole_type, void* p, mask m, reg v)
+    {
+        if constexpr (whole_type::value)
+            _mm512_storeu_si512(p, v);
+        else
+            store_kept(p, m, v);
+    }
     static void store_kept(void* p, mask keep, reg v) { _mm512_mask_storeu_epi32(p, keep, v); }
     // Key pixels compare on their low 24 bits.
     static mask keep(reg p, reg key, mask lanes)
@@ -279,14 +272,14 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
         each_step<2>(a, [&](auto whole, const row_pointers& row, int x, __mmask32 m) {
             const std::uint8_t* s = row.s + 2 * x;
             std::uint8_t* d = row.d + 2 * x;
-            reg p = load16(whole, s, m), q = load16(whole, d, m);
+            reg p = load(whole, s, m), q = load(whole, d, m);
             reg r = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(p, red_bits), keep_high),
                                      _mm512_mulhi_epu16(_mm512_and_si512(q, red_bits), take_high));
             reg g = _mm512_srli_epi16(_mm512_add_epi16(green_of(p, sg), green_of(q, tg)), 8);
             reg b = _mm512_add_epi16(blue_of(p, sb), blue_of(q, tb));
             // Green's result above blue's (the top five bits of b), then red from r's top bits.
             reg v = _mm512_ternarylogic_epi32(r, _mm512_shldi_epi16(g, b, 5), red_bits, select_c);
-            _mm512_mask_storeu_epi16(d, keep(p, key, m), v);
+            store_kept(d, keep(p, key, m), v);
         });
     }
 
@@ -303,8 +296,8 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
             const std::uint8_t* s = row.s + 2 * x;
             std::uint8_t* d = row.d + 2 * x;
             const std::int16_t* al = row.alpha + x;
-            reg p = load16(whole, s, m), q = load16(whole, d, m);
-            reg f = transparency(load16(whole, al, m));
+            reg p = load(whole, s, m), q = load(whole, d, m);
+            reg f = transparency(load(whole, al, m));
             // Red: floor(d * f / 256) << shift is the low 16 bits of d * (f << (shift - 8)), cut below.
             const reg f_scaled = _mm512_slli_epi16(f, red_shift - 8);
             reg dr = _mm512_sub_epi16(_mm512_srli_epi16(q, red_shift), _mm512_srli_epi16(p, red_shift));
@@ -318,7 +311,7 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
             reg v = _mm512_add_epi16(_mm512_add_epi16(p, r), _mm512_add_epi16(g, b));
             if constexpr (pixel_bits != 0xFFFF)
                 v = _mm512_and_si512(v, pixel_mask);
-            _mm512_mask_storeu_epi16(d, keep(p, key, m), v);
+            store_kept(d, keep(p, key, m), v);
         });
     }
 
@@ -363,8 +356,8 @@ struct kernels32 : lanes32 {
         each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
             const std::uint8_t* s = row.s + 4 * x;
             std::uint8_t* d = row.d + 4 * x;
-            reg p = load32(whole, s, m), q = load32(whole, d, m);
-            _mm512_mask_storeu_epi32(d, keep(p, key, m), mix(p, q, k, f, k, f));
+            reg p = load(whole, s, m), q = load(whole, d, m);
+            store_kept(d, keep(p, key, m), mix(p, q, k, f, k, f));
         });
     }
 
@@ -372,24 +365,24 @@ struct kernels32 : lanes32 {
     {
         const pixel_transparency<overall> transparency(a.factor);
         const reg full = set16(256), key = splat(a.source_key);
-        alignas(64) std::int16_t low[32], high[32];
-        for (int i = 0; i < 32; ++i) {
-            low[i] = static_cast<std::int16_t>(i / 8 * 4 + i % 8 / 4);
-            high[i] = static_cast<std::int16_t>(low[i] + 2);
-        }
+        // Lane j of a 128-bit block widens pixel 4 * block + j / 4 (low unpack) or that plus 2 (high).
+        alignas(64) static constexpr std::int16_t low[32] = {0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5,
+                                                             8, 8, 8, 8, 9, 9, 9, 9, 12, 12, 12, 12, 13, 13, 13, 13};
+        alignas(64) static constexpr std::int16_t high[32] = {2, 2, 2, 2, 3, 3, 3, 3, 6, 6, 6, 6, 7, 7, 7, 7,
+                                                              10, 10, 10, 10, 11, 11, 11, 11, 14, 14, 14, 14, 15, 15, 15, 15};
         const reg spread_low = _mm512_load_si512(low), spread_high = _mm512_load_si512(high);
         each_step<4>(a, [&](auto whole, const row_pointers& row, int x, __mmask16 m) {
             const std::uint8_t* s = row.s + 4 * x;
             std::uint8_t* d = row.d + 4 * x;
             const std::int16_t* al = row.alpha + x;
-            reg p = load32(whole, s, m), q = load32(whole, d, m);
+            reg p = load(whole, s, m), q = load(whole, d, m);
             // Sixteen entries, one per pixel, then each repeated over its pixel's four 16-bit lanes
             // in the order the unpacks of mix() widen the pixels: two pixels a half of each block.
             reg e = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(m), al);
             reg f = transparency(e);
             reg f_low = _mm512_permutexvar_epi16(spread_low, f), f_high = _mm512_permutexvar_epi16(spread_high, f);
             reg v = mix(p, q, _mm512_sub_epi16(full, f_low), f_low, _mm512_sub_epi16(full, f_high), f_high);
-            _mm512_mask_storeu_epi32(d, keep(p, key, m), v);
+            store_kept(d, keep(p, key, m), v);
         });
     }
 };

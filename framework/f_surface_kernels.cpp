@@ -35,12 +35,12 @@ f_surface_kernels completed(const f_surface_kernels& k, const f_surface_kernels&
 {
     f_surface_kernels c = k;
     f_kernel* slots[] = {c.blit_keyed, c.fill, c.tint, c.tint_keyed, c.blend_keyed, c.blend_alpha_map, c.punch};
-    const f_kernel* plain[] = {narrower.blit_keyed, narrower.fill, narrower.tint, narrower.tint_keyed,
-                               narrower.blend_keyed, narrower.blend_alpha_map, narrower.punch};
+    const f_kernel* fallback[] = {narrower.blit_keyed, narrower.fill, narrower.tint, narrower.tint_keyed,
+                                  narrower.blend_keyed, narrower.blend_alpha_map, narrower.punch};
     for (std::size_t i = 0; i < sizeof slots / sizeof slots[0]; ++i)
         for (int f = 0; f < family_count; ++f)
             if (slots[i][f] == nullptr)
-                slots[i][f] = plain[i][f];
+                slots[i][f] = fallback[i][f];
     return c;
 }
 

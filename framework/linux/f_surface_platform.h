@@ -19,7 +19,7 @@ enum f_pixel_format : int {
     format_rgba32 = 10, // as 8 with alpha
 };
 
-// One pixel of bytes (2, 3 or 4) bytes, lowest address first.
+// One pixel of 2, 3 or 4 bytes, lowest address first.
 std::uint32_t surface_read_pixel(const std::uint8_t* p, int bytes);
 void surface_write_pixel(std::uint8_t* p, int bytes, std::uint32_t value);
 
@@ -32,8 +32,7 @@ std::uint32_t map_colour_for_format(int format, std::uint32_t rgb);
 std::uint32_t unmap_colour_for_format(int format, std::uint32_t pixel);
 
 // Pixel storage: a heap buffer with rows aligned to 64 bytes (whole cache lines, so full-width
-// vector kernels never split a store), a colour key, and the
-// copies that need no blending.
+// vector kernels never split a store), a colour key, and the copies that need no blending.
 class f_surface_platform : public f_object {
 public:
     // In the display's current (primary) pixel format.
