@@ -167,7 +167,7 @@ void f_image_png::end()
     file_ = nullptr;
 }
 
-int f_image_png::load_info(const char* name)
+int f_image_png::read(const char* name, bool with_pixels)
 {
     int result = open_file(name);
     if (result != result_ok)
@@ -178,23 +178,20 @@ int f_image_png::load_info(const char* name)
         return pending_result_;
     }
     read_header();
+    if (with_pixels) {
+        check_format();
+        decode();
+    }
     end();
     return result_ok;
 }
 
+int f_image_png::load_info(const char* name)
+{
+    return read(name, false);
+}
+
 int f_image_png::load(const char* name)
 {
-    int result = open_file(name);
-    if (result != result_ok)
-        return result;
-    // libpng's errors come back here through error_callback.
-    if (setjmp(jump_) != 0) {
-        end();
-        return pending_result_;
-    }
-    read_header();
-    check_format();
-    decode();
-    end();
-    return result_ok;
+    return read(name, true);
 }

@@ -24,6 +24,8 @@ public:
     static constexpr long long max_pixels = 1LL << 25;
 
 private:
+    // The header alone, or the header and the pixels; the body both loads share.
+    int read(const char* name, bool with_pixels);
     int open_file(const char* name);
     // Steps that may leave through the error handler's jump back into load or load_info.
     void read_header();
