@@ -107,16 +107,8 @@ f_window::~f_window()
         set_visible(false);
     // Only animations still registered leave the count: the input gate opens again as soon
     // as the windows that are left have finished theirs.
-    if (move_.running) {
-        remove_timer(&f_window::move_step, this);
-        move_.running = false;
-        running_animations_ -= 1;
-    }
-    if (fade_.running) {
-        remove_timer(&f_window::fade_step, this);
-        fade_.running = false;
-        running_animations_ -= 1;
-    }
+    cancel_animation(move_.timing, &f_window::move_step);
+    cancel_animation(fade_.timing, &f_window::fade_step);
     while (f_window* child = children_.first_element())
         delete child;
     F_ASSERT(children_.count() == 0);
@@ -537,47 +529,52 @@ void f_window::start_move(int start_x, int start_y, int end_x, int end_y, int de
     move_.start_y = start_y;
     move_.end_x = end_x;
     move_.end_y = end_y;
-    move_.delay = round_to_frames(delay);
-    move_.duration = round_to_frames(duration);
-    move_.elapsed = 0;
-    move_.last_tick = -1;
-    // A move restarted before its end keeps its one place in the count.
-    if (!move_.running) {
-        move_.running = true;
-        running_animations_ += 1;
-    }
-    add_timer(&f_window::move_step, this);
+    start_animation(move_.timing, &f_window::move_step, delay, duration);
 }
 
 void f_window::start_fade(int start, int end, int delay, int duration)
 {
     fade_.start = start;
     fade_.end = end;
-    fade_.delay = round_to_frames(delay);
-    fade_.duration = round_to_frames(duration);
-    fade_.elapsed = 0;
-    fade_.last_tick = -1;
-    if (!fade_.running) {
-        fade_.running = true;
-        running_animations_ += 1;
-    }
-    add_timer(&f_window::fade_step, this);
+    start_animation(fade_.timing, &f_window::fade_step, delay, duration);
 }
 
-bool f_window::advance(int ticks, int& last_tick, int& delay, int& elapsed, int duration)
+void f_window::start_animation(animation_timing& timing, f_timer_callback step, int delay, int duration)
 {
-    if (last_tick == -1)
-        last_tick = ticks;
+    timing.delay = round_to_frames(delay);
+    timing.duration = round_to_frames(duration);
+    timing.elapsed = 0;
+    timing.last_tick = -1;
+    if (!timing.running) {
+        timing.running = true;
+        running_animations_ += 1;
+    }
+    add_timer(step, this);
+}
+
+void f_window::cancel_animation(animation_timing& timing, f_timer_callback step)
+{
+    if (!timing.running)
+        return;
+    remove_timer(step, this);
+    timing.running = false;
+    running_animations_ -= 1;
+}
+
+bool f_window::advance(animation_timing& timing, int ticks)
+{
+    if (timing.last_tick == -1)
+        timing.last_tick = ticks;
     // One to three ticks count as one frame; a longer stall counts in full.
-    int step = (ticks - last_tick) * 20;
-    last_tick = ticks;
+    int step = (ticks - timing.last_tick) * 20;
+    timing.last_tick = ticks;
     if (step < 80)
         step = 20;
-    if (delay > 0) {
-        delay = std::max(delay - step, 0);
+    if (timing.delay > 0) {
+        timing.delay = std::max(timing.delay - step, 0);
         return false;
     }
-    elapsed = std::min(elapsed + step, std::max(duration, 0));
+    timing.elapsed = std::min(timing.elapsed + step, std::max(timing.duration, 0));
     return true;
 }
 
@@ -585,13 +582,14 @@ bool f_window::move_step(void* data, int ticks)
 {
     f_window* w = static_cast<f_window*>(data);
     move_animation& m = w->move_;
-    if (!w->advance(ticks, m.last_tick, m.delay, m.elapsed, m.duration))
+    animation_timing& t = m.timing;
+    if (!advance(t, ticks))
         return true;
-    w->set_geometry(interpolate(m.start_x, m.end_x, m.elapsed, m.duration),
-                    interpolate(m.start_y, m.end_y, m.elapsed, m.duration), w->width_, w->height_);
-    if (m.elapsed < m.duration)
+    w->set_geometry(interpolate(m.start_x, m.end_x, t.elapsed, t.duration),
+                    interpolate(m.start_y, m.end_y, t.elapsed, t.duration), w->width_, w->height_);
+    if (t.elapsed < t.duration)
         return true;
-    m.running = false;
+    t.running = false;
     w->animation_ended();
     return false;
 }
@@ -600,12 +598,13 @@ bool f_window::fade_step(void* data, int ticks)
 {
     f_window* w = static_cast<f_window*>(data);
     fade_animation& f = w->fade_;
-    if (!w->advance(ticks, f.last_tick, f.delay, f.elapsed, f.duration))
+    animation_timing& t = f.timing;
+    if (!advance(t, ticks))
         return true;
-    w->set_transparency(interpolate(f.start, f.end, f.elapsed, f.duration));
-    if (f.elapsed < f.duration)
+    w->set_transparency(interpolate(f.start, f.end, t.elapsed, t.duration));
+    if (t.elapsed < t.duration)
         return true;
-    f.running = false;
+    t.running = false;
     w->animation_ended();
     return false;
 }

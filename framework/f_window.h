@@ -4,6 +4,7 @@
 
 #include "f_event.h"
 #include "f_list.h"
+#include "f_timer.h"
 
 class f_display_platform;
 class f_surface;
@@ -107,15 +108,18 @@ protected:
     void repaint();
 
 private:
-    struct move_animation {
-        int start_x, start_y, end_x, end_y;
+    // The frame-clock timing that moves and fades share.
+    struct animation_timing {
         int delay, duration, elapsed, last_tick;
         bool running;
     };
+    struct move_animation {
+        int start_x, start_y, end_x, end_y;
+        animation_timing timing;
+    };
     struct fade_animation {
         int start, end;
-        int delay, duration, elapsed, last_tick;
-        bool running;
+        animation_timing timing;
     };
 
     bool route(const f_event& event, int parent_x, int parent_y, bool& result);
@@ -124,8 +128,13 @@ private:
     bool screen_origin(int& x, int& y) const;
     void invalidate_area(int x, int y, int width, int height);
     void offer_focus();
-    // Advances an animation by the ticks since its last step; false when it ended.
-    static bool advance(int ticks, int& last_tick, int& delay, int& elapsed, int duration);
+    // Registers step on the frame clock, timed from now; a restart keeps its one place in
+    // the count of running animations.
+    void start_animation(animation_timing& timing, f_timer_callback step, int delay, int duration);
+    // Takes a running animation off the frame clock and out of the count.
+    void cancel_animation(animation_timing& timing, f_timer_callback step);
+    // Advances an animation by the ticks since its last step; false while it still waits.
+    static bool advance(animation_timing& timing, int ticks);
     static bool move_step(void* window, int ticks);
     static bool fade_step(void* window, int ticks);
     static bool keep_alive(void* data, int ticks);
