@@ -305,14 +305,6 @@ void f_display_platform::present_rectangle(int left, int top, int right, int bot
 {
     if (renderer_ == nullptr || back_ == nullptr)
         return;
-    if (right > width_)
-        right = width_;
-    if (bottom > height_)
-        bottom = height_;
-    if (left < 0)
-        left = 0;
-    if (top < 0)
-        top = 0;
     if (right <= left || bottom <= top)
         return;
     if (texture_lost_ || texture_ == nullptr || texture_format_ != screen_format_) {

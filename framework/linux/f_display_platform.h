@@ -50,6 +50,7 @@ public:
     int screen_format() const { return screen_format_; }
 
 private:
+    // Edges already inside the client area; an empty rectangle presents nothing.
     void present_rectangle(int left, int top, int right, int bottom);
     bool recreate_texture();
     void upload(int left, int top, int right, int bottom);
