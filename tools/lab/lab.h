@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Makes a folder or a package the place where resource names are found, like the game's
 // own folder. An empty source means the folder of the lab binary.
@@ -14,7 +16,6 @@ int lab_package(const std::string& file, const std::string& name);
 
 class g_hole_physics;
 class f_image_png;
-class f_surface;
 class g_3dsprite;
 class f_scene_3ds;
 
@@ -33,8 +34,17 @@ int lab_shot(const lab_shot_options& options);
 int lab_render(const std::string& map, const std::string& out, bool with_ball, const int ball[3]);
 // Reads a map and its tile sheet's surface codes into hole: 0 or the first failing code.
 int lab_load_hole(g_hole_physics& hole, const std::string& map, f_image_png& sheet);
-// Renders the ball model turned for aim and marks its pixels.
-#include <cstdint>
-#include <vector>
-int lab_render_ball(int aim, std::vector<std::uint8_t>& mask, f_surface** picture, g_3dsprite** sprite,
-                    f_scene_3ds** model);
+
+// The ball model rendered as the game draws it; lets go of the model and its sprite when it goes.
+struct lab_ball {
+    lab_ball() = default;
+    lab_ball(const lab_ball&) = delete;
+    lab_ball& operator=(const lab_ball&) = delete;
+    ~lab_ball();
+
+    f_scene_3ds* model = nullptr;
+    g_3dsprite* sprite = nullptr; // its image_surface() holds the picture
+    std::vector<std::uint8_t> mask;
+};
+// Renders the ball model turned for aim and marks its pixels: 0 or the first failing code.
+int lab_render_ball(int aim, lab_ball& ball);

@@ -71,20 +71,14 @@ int lab_render(const std::string& map, const std::string& out, bool with_ball, c
     hole.place_ball(hole.start_x(), hole.start_y(), hole.start_z());
     hole.paint_map(&surface);
     if (with_ball) {
-        std::vector<std::uint8_t> mask;
-        f_surface* picture = nullptr;
-        g_3dsprite* sprite = nullptr;
-        f_scene_3ds* model = nullptr;
-        if (lab_render_ball(hole.aim(), mask, &picture, &sprite, &model) != 0)
+        lab_ball rendered;
+        if (lab_render_ball(hole.aim(), rendered) != 0)
             return 1;
         int X = (ball[0] - ball[1]) / 10 - hole.origin_x() + ball_left;
         int Y = (ball[0] + ball[1]) / 20 - (53 * ball[2]) / 159 - 53 + ball_top;
         int w = ball_right - ball_left, h = ball_bottom - ball_top;
         if (X >= 0 && Y >= 0 && X + w <= surface.width() && Y + h <= surface.height())
-            surface.blit_keyed(picture, X, Y, ball_left, ball_top, w, h);
-        sprite->remove_object(model);
-        delete sprite;
-        delete model;
+            surface.blit_keyed(rendered.sprite->image_surface(), X, Y, ball_left, ball_top, w, h);
     }
     if (!write_png(out, &surface)) {
         std::printf("error: cannot write %s\n", out.c_str());

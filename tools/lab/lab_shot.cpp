@@ -53,33 +53,34 @@ int lab_load_hole(g_hole_physics& hole, const std::string& map, f_image_png& she
     return result;
 }
 
-int lab_render_ball(int aim, std::vector<std::uint8_t>& mask, f_surface** picture_out, g_3dsprite** sprite_out,
-                    f_scene_3ds** model_out)
+lab_ball::~lab_ball()
 {
-    auto* model = new f_scene_3ds;
-    int result = model->load("ball.3ds");
-    if (result != 0) {
-        std::printf("error: ball.3ds: result %d\n", result);
-        delete model;
-        return result;
-    }
-    model->set_rotation(f_vec3(0, 0, static_cast<float>(g_hole::model_angle(aim))));
-    auto* sprite = new g_3dsprite(nullptr);
-    sprite->add_object(model);
-    result = sprite->prepare();
-    if (result != 0) {
-        std::printf("error: ball textures: result %d\n", result);
+    if (sprite != nullptr) {
         sprite->remove_object(model);
         delete sprite;
-        delete model;
+    }
+    delete model;
+}
+
+int lab_render_ball(int aim, lab_ball& ball)
+{
+    ball.model = new f_scene_3ds;
+    int result = ball.model->load("ball.3ds");
+    if (result != 0) {
+        std::printf("error: ball.3ds: result %d\n", result);
         return result;
     }
-    sprite->render();
-    mask.assign(sprite_size * sprite_size, 0);
-    g_hole::picture_mask(sprite->image_surface(), mask.data());
-    *picture_out = sprite->image_surface();
-    *sprite_out = sprite;
-    *model_out = model;
+    ball.model->set_rotation(f_vec3(0, 0, static_cast<float>(g_hole::model_angle(aim))));
+    ball.sprite = new g_3dsprite(nullptr);
+    ball.sprite->add_object(ball.model);
+    result = ball.sprite->prepare();
+    if (result != 0) {
+        std::printf("error: ball textures: result %d\n", result);
+        return result;
+    }
+    ball.sprite->render();
+    ball.mask.assign(sprite_size * sprite_size, 0);
+    g_hole::picture_mask(ball.sprite->image_surface(), ball.mask.data());
     return 0;
 }
 
@@ -90,13 +91,10 @@ int lab_shot(const lab_shot_options& options)
     f_image_png sheet(nullptr, format_bgra32);
     if (lab_load_hole(hole, options.map, sheet) != 0)
         return 1;
-    std::vector<std::uint8_t> mask;
-    f_surface* picture = nullptr;
-    g_3dsprite* sprite = nullptr;
-    f_scene_3ds* model = nullptr;
-    if (lab_render_ball(options.aim, mask, &picture, &sprite, &model) != 0)
+    lab_ball ball;
+    if (lab_render_ball(options.aim, ball) != 0)
         return 1;
-    hole.set_ball_picture(mask.data());
+    hole.set_ball_picture(ball.mask.data());
     if (options.has_from)
         hole.place_ball(options.from[0], options.from[1], options.from[2]);
     else
@@ -129,8 +127,5 @@ int lab_shot(const lab_shot_options& options)
     for (int e : hole.events)
         std::printf(" %s", event_name(e));
     std::printf("\n");
-    sprite->remove_object(model);
-    delete sprite;
-    delete model;
     return 0;
 }
