@@ -59,13 +59,6 @@ void put_rgb(byte_buffer& out, std::size_t i, std::uint32_t rgb)
 
 } // namespace
 
-std::uint32_t canvas::pixel(int x, int y)
-{
-    const std::uint32_t* p = pixels();
-    int stride = cairo_image_surface_get_stride(surface_) / 4;
-    return straight(p[y * stride + x]);
-}
-
 bool canvas::opaque_png(byte_buffer& out)
 {
     const std::uint32_t* p = pixels();

@@ -25,8 +25,6 @@ public:
     cairo_t* cr() const { return cr_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // Straight (not premultiplied) 0xAARRGGBB of a pixel.
-    std::uint32_t pixel(int x, int y);
 
     // An opaque RGB picture; uncovered pixels are black.
     bool opaque_png(byte_buffer& out);

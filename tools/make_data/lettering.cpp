@@ -46,15 +46,3 @@ int lettering::line_height(int pixels) const
         return 0;
     return static_cast<int>(ft_face_->size->metrics.height >> 6);
 }
-
-int lettering::measure(const std::string& text, int pixels) const
-{
-    if (!ft_face_ || FT_Set_Pixel_Sizes(ft_face_, 0, pixels) != 0)
-        return 0;
-    int width = 0;
-    for (unsigned char c : text) {
-        if (FT_Load_Char(ft_face_, c, FT_LOAD_DEFAULT) == 0)
-            width += static_cast<int>(ft_face_->glyph->advance.x >> 6);
-    }
-    return width;
-}

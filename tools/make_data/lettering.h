@@ -20,8 +20,6 @@ public:
     void use(cairo_t* cr, double pixels) const;
     // The line height in whole pixels, as the game's font reader measures it.
     int line_height(int pixels) const;
-    // The advance of text in whole pixels at the given size, summed as the game's reader does.
-    int measure(const std::string& text, int pixels) const;
 
 private:
     FT_Library library_ = nullptr;

@@ -20,7 +20,6 @@ public:
     // or is already taken.
     bool add(const std::string& name, byte_buffer bytes);
 
-    const std::vector<data_member>& members() const { return members_; }
     byte_buffer archive() const;
     // Writes the archive beside path and renames it into place, so a failed run
     // never leaves a half-written package behind.
