@@ -13,6 +13,7 @@
 #include "f_timer.h"
 #include "f_window.h"
 #include "g_3dsprite.h"
+#include "g_game.h"
 
 namespace {
 
@@ -61,13 +62,9 @@ int load_model(f_display_platform* display, f_scene_3ds*& model, const char* nam
         return 0;
     delete model;
     model = nullptr;
-    if (display == nullptr)
-        return result;
-    if (result == 103)
-        fatal_error(display, 1);
-    if (result == 104)
-        fatal_error(display, 5, name);
-    fatal_error(display, 8, name);
+    if (display != nullptr)
+        check_load_result(display, result, name);
+    return result;
 }
 
 } // namespace
