@@ -60,7 +60,6 @@ int f_scene_3ds::load(const char* file_name)
     file.close();
     size_ = size;
     position_ = 0;
-    error_ = false;
 
     reset();
     bool read = read_scene();
@@ -393,12 +392,7 @@ float f_scene_3ds::read_percentage_property()
 
 bool f_scene_3ds::take(int size)
 {
-    if (position_ + size < size_) {
-        error_ = false;
-        return true;
-    }
-    error_ = true;
-    return false;
+    return position_ + size < size_;
 }
 
 std::uint8_t f_scene_3ds::read_byte()
@@ -429,8 +423,7 @@ std::uint32_t f_scene_3ds::read_u32()
 
 float f_scene_3ds::read_float()
 {
-    if (!take(4))
-        return 0.0f;
+    // Out of bounds, read_u32 gives 0, whose bits are 0.0f.
     std::uint32_t bits = read_u32();
     float value;
     std::memcpy(&value, &bits, sizeof value);
@@ -457,7 +450,6 @@ void f_scene_3ds::seek(long long position)
     if (position < 0)
         position = 0;
     position_ = position;
-    error_ = false;
 }
 
 f_scene_3ds::chunk f_scene_3ds::read_header()

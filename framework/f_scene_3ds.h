@@ -60,7 +60,6 @@ private:
     bool next_sub_chunk(const chunk& parent, const chunk& sub, chunk* next);
 
     char name_buffer_[100] = {};
-    bool error_ = false;
     std::uint8_t* bytes_ = nullptr;
     long long size_ = 0;
     long long position_ = 0;
