@@ -154,12 +154,7 @@ void f_scene_3ds::read_material(const chunk& parent)
         case 0xA204: read_map(sub, material->map(map_specular)); break;
         case 0xA220: {
             f_material_map& map = material->map(map_reflection);
-            chunk amount = read_header();
-            seek(amount.data_start);
-            map.amount = amount.id == 0x0030 ? static_cast<std::int16_t>(read_u16()) * 0.01f
-                         : amount.id == 0x0031 ? read_float()
-                                               : 0.0f;
-            seek(amount.end);
+            map.amount = read_percentage_property();
             chunk name = read_header();
             if (name.id != 0xA300) {
                 trace_hook("f_scene_3ds::ReadMaterial - error, expected chunk not found");
@@ -185,7 +180,7 @@ void f_scene_3ds::read_map(const chunk& parent, f_material_map& map)
     while (more) {
         seek(sub.data_start);
         switch (sub.id) {
-        case 0x0030: map.amount = static_cast<std::int16_t>(read_u16()) * 0.01f; break;
+        case 0x0030: map.amount = read_percent(); break;
         case 0xA300: read_string(map.file_name, 19); break;
         case 0xA354: map.u_scale = read_float(); break;
         case 0xA356: map.v_scale = read_float(); break;
@@ -303,9 +298,7 @@ void f_scene_3ds::read_light(const chunk& parent)
     auto light = std::make_unique<f_light>();
     light->set_name(name_buffer_);
     seek(parent.data_start);
-    light->position.x = read_float();
-    light->position.y = read_float();
-    light->position.z = read_float();
+    light->position = read_vec3();
     chunk sub;
     bool more = first_sub_chunk(parent, &sub);
     while (more) {
@@ -316,9 +309,7 @@ void f_scene_3ds::read_light(const chunk& parent)
         case 0x0012:
         case 0x0013: light->colour = read_colour(sub); break;
         case 0x4610:
-            light->spot_target.x = read_float();
-            light->spot_target.y = read_float();
-            light->spot_target.z = read_float();
+            light->spot_target = read_vec3();
             light->hotspot = read_float();
             light->falloff = read_float();
             break;
@@ -336,12 +327,8 @@ void f_scene_3ds::read_camera(const chunk& parent)
     auto camera = std::make_unique<f_camera>();
     camera->set_name(name_buffer_);
     seek(parent.data_start);
-    camera->position.x = read_float();
-    camera->position.y = read_float();
-    camera->position.z = read_float();
-    camera->target.x = read_float();
-    camera->target.y = read_float();
-    camera->target.z = read_float();
+    camera->position = read_vec3();
+    camera->target = read_vec3();
     camera->bank = read_float();
     camera->field_of_view = 2400.0f / read_float();
     chunk sub;
@@ -383,11 +370,18 @@ float f_scene_3ds::read_percentage_property()
 {
     chunk c = read_header();
     seek(c.data_start);
+    float value = 0.0f;
     if (c.id == 0x0030)
-        return static_cast<std::int16_t>(read_u16()) * 0.01f;
-    if (c.id == 0x0031)
-        return read_float();
-    return 0.0f;
+        value = read_percent();
+    else if (c.id == 0x0031)
+        value = read_float();
+    seek(c.end);
+    return value;
+}
+
+float f_scene_3ds::read_percent()
+{
+    return static_cast<std::int16_t>(read_u16()) * 0.01f;
 }
 
 bool f_scene_3ds::take(int size)
@@ -428,6 +422,15 @@ float f_scene_3ds::read_float()
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
+}
+
+f_vec3 f_scene_3ds::read_vec3()
+{
+    f_vec3 v;
+    v.x = read_float();
+    v.y = read_float();
+    v.z = read_float();
+    return v;
 }
 
 void f_scene_3ds::read_string(char* target, int max_length)

@@ -40,6 +40,8 @@ private:
     void read_camera(const chunk& parent);
     f_colour3 read_colour(const chunk& c);
     f_colour3 read_colour_property();
+    // A percentage sub-chunk (a signed hundredths short or a float; 0 for any other kind);
+    // leaves the position at the sub-chunk's end.
     float read_percentage_property();
 
     // Reading primitives over the buffer.
@@ -48,6 +50,9 @@ private:
     std::uint16_t read_u16();
     std::uint32_t read_u32();
     float read_float();
+    // A signed short in hundredths.
+    float read_percent();
+    f_vec3 read_vec3();
     void read_string(char* target, int max_length);
     void seek(long long position);
     long long tell() const { return position_; }
