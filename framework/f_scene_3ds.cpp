@@ -36,10 +36,7 @@ int f_scene_3ds::load(const char* file_name)
     int result = file.open(file_name, resource_mode_read);
     if (result != result_ok)
         return result;
-    int size = 0;
-    file.seek(2, 0);
-    file.tell(&size);
-    file.seek(0, 0);
+    int size = file.size();
     if (size < 0)
         size = 0;
     bytes_ = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 1]();

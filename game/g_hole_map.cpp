@@ -103,10 +103,7 @@ int g_hole_map::read_map(const char* file_name)
     if (result != result_ok)
         return result;
 
-    int size = 0;
-    file.seek(2, 0);
-    file.tell(&size);
-    file.seek(0, 0);
+    int size = file.size();
     if (size < 0) {
         file.close();
         return result_damaged;

@@ -367,6 +367,29 @@ TEST(resource, seek_tell_and_read_in_a_member_view)
     EXPECT_EQ(read_all(member), data);
 }
 
+// size() measures a member by its window and a loose file by its end, and rewinds both.
+TEST(resource, size_of_members_and_loose_files)
+{
+    scratch_folder folder;
+    fs::path path = folder.write("sized.gpk", tar_member("data.bin", pattern(513, 6)) + tar_member("b", "bb"));
+    f_resource_package package;
+    ASSERT_EQ(package.open(path.c_str(), resource_mode_read), result_ok);
+    f_resource member;
+    ASSERT_EQ(package.find_member("data.bin", &member), result_ok);
+    ASSERT_EQ(member.seek(0, 100), result_ok);
+    EXPECT_EQ(member.size(), 513);
+    int position = -1;
+    EXPECT_EQ(member.tell(&position), result_ok);
+    EXPECT_EQ(position, 0);
+
+    f_resource loose;
+    EXPECT_EQ(loose.size(), 0);
+    ASSERT_EQ(loose.open(path.c_str(), resource_mode_read), result_ok);
+    EXPECT_EQ(loose.size(), static_cast<int>(fs::file_size(path)));
+    EXPECT_EQ(loose.tell(&position), result_ok);
+    EXPECT_EQ(position, 0);
+}
+
 TEST(resource, state_results)
 {
     scratch_folder folder;

@@ -124,6 +124,15 @@ int f_resource_platform::tell(int* position)
     return result_ok;
 }
 
+int f_resource_platform::size()
+{
+    int length = 0;
+    seek(2, 0);
+    tell(&length);
+    seek(0, 0);
+    return length;
+}
+
 int f_resource_platform::open_window(f_resource_platform* package, int size)
 {
     if (mode_ != 0 || package->mode_ != resource_mode_read)

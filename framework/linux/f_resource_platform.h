@@ -32,6 +32,9 @@ public:
     // origin 0 from the start, 1 from the current position, 2 from the end.
     int seek(int origin, int offset);
     int tell(int* position);
+    // The length in bytes (the position at the end), leaving the position at the start;
+    // 0 when the file is not open.
+    int size();
     // Makes this closed file a view of size bytes of package, from its current position.
     int open_window(f_resource_platform* package, int size);
 

@@ -446,10 +446,7 @@ int f_sound_platform::open_reader(const char* name, MREADER** reader)
         delete file;
         return result_out_of_memory;
     }
-    int size = 0;
-    file->seek(2, 0);
-    file->tell(&size);
-    file->seek(0, 0);
+    int size = file->size();
     record->reader.Seek = reader_seek;
     record->reader.Tell = reader_tell;
     record->reader.Read = reader_read;
