@@ -265,12 +265,12 @@ void g_hole::paint_map(f_surface* target)
         copy_clipped(target, sheet, width - 106, Y, 0, 106, 106, 106, true);
     }
     int ball_i = ball_.x / cell_side, ball_j = ball_.y / cell_side;
-    int ox = origin_x();
     for (int Y = 0; Y < height; Y += 53) {
         int X0 = ((Y / 53 + size_ - 1) % 2 != 0) ? 106 : 0;
         for (int X = X0; X < width; X += 212) {
             draw_cell(target, X, Y);
-            int i = (ox + 2 * Y + X) / 212, j = (Y - (ox + X) / 2) / 106;
+            int i, j;
+            cell_of(X, Y, &i, &j);
             if (i == ball_i && j == ball_j)
                 copy_clipped(target, bases_->surface(), X + 70, Y + 35, 72 * tee_mat_column(aim_), 0, 72, 36, true);
         }
@@ -279,8 +279,8 @@ void g_hole::paint_map(f_surface* target)
 
 void g_hole::block_of(int X, int Y, int* u, int* v) const
 {
-    int ox = origin_x();
-    int i = (ox + 2 * Y + X) / 212, j = (Y - (ox + X) / 2) / 106;
+    int i, j;
+    cell_of(X, Y, &i, &j);
     *u = 0;
     *v = 0;
     if (i < 0 || i >= size_ || j < 0 || j >= size_)

@@ -83,13 +83,15 @@ protected:
     virtual void update_sprites();
     // Lowers the ball model into the ground (sinking) and clips it there.
     virtual void set_ball_sinking(int offset, bool clip);
+    // The cell (column i, row j) whose reference point is the map point (X, Y), by integer
+    // division for other points; it may lie outside the map.
+    void cell_of(int X, int Y, int* i, int* j) const;
 
     g_ball_state ball_;
     int ball_kind_;
     int power_ = 100;
 
 private:
-    void cell_of(int X, int Y, int* i, int* j) const;
     void corners(int* c0i, int* c0j, int* c1i, int* c1j) const;
     int probe_cells(const int (*cells)[2], int count, int ci, int cj, int g, int lo, int hi, int* n, int* f) const;
     bool sinking_tick();
