@@ -92,13 +92,8 @@ int f_font::load(const char* name)
     F_ASSERT(result != result_wrong_state && result != result_unsupported);
     if (result != result_ok)
         return result;
-    int size = 0;
-    file_.seek(2, 0);
-    file_.tell(&size);
-    file_.seek(0, 0);
-
     *stream_ = FT_StreamRec();
-    stream_->size = static_cast<unsigned long>(size);
+    stream_->size = static_cast<unsigned long>(file_.size());
     stream_->pos = 0;
     stream_->descriptor.pointer = &file_;
     stream_->read = read_callback;
