@@ -18,9 +18,9 @@ f_window_edit::f_window_edit(f_window* parent, int x, int y, int width, int heig
     text_window_->create_surface();
     text_window_->surface()->set_colour_key(key);
     text_window_->surface()->clear();
-    std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    alpha_ = new std::int16_t[n];
-    for (std::size_t i = 0; i < n; ++i)
+    alpha_entries_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    alpha_ = new std::int16_t[alpha_entries_];
+    for (std::size_t i = 0; i < alpha_entries_; ++i)
         alpha_[i] = 256;
     text_window_->set_alpha_map(alpha_);
     text_window_->set_visible(true);
@@ -61,8 +61,9 @@ bool f_window_edit::handle_event(int type, int x, int y, int data, bool& result)
             int line_height = 0;
             font_->line_height(&line_height);
             if (y < line_height) {
-                // Characters whose right edge lies left of the pointer.
-                int caret = 0, right = 0;
+                // Characters whose right edge, where the scrolled text shows it, lies left of
+                // the pointer.
+                int caret = 0, right = -scroll_;
                 while (caret < length_) {
                     right += widths_[caret];
                     if (right >= x)
@@ -193,8 +194,8 @@ void f_window_edit::redraw()
         return;
     f_surface* s = text_window_->surface();
     s->clear();
-    std::size_t n = static_cast<std::size_t>(width()) * static_cast<std::size_t>(height());
-    for (std::size_t i = 0; i < n; ++i)
+    // The map keeps the size it was made with, whatever size the field has since taken.
+    for (std::size_t i = 0; i < alpha_entries_; ++i)
         alpha_[i] = 256;
 
     for (int i = 0; i < length_; ++i) {
@@ -212,6 +213,7 @@ void f_window_edit::redraw()
     for (int i = 0; i < caret_; ++i)
         caret_x += widths_[i];
     int scroll = caret_x > visible ? caret_x - visible : 0;
+    scroll_ = scroll;
 
     // The first character whose right edge reaches the scroll position, possibly cut at the left.
     int first = 0, before = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "f_window.h"
@@ -52,4 +53,7 @@ private:
     char text_[max_text + 1] = {};
     f_font* font_ = nullptr;
     std::int16_t* alpha_ = nullptr;
+    std::size_t alpha_entries_ = 0;
+    // How far the text is drawn left of the text window's edge, in pixels.
+    int scroll_ = 0;
 };

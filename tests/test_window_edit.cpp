@@ -226,6 +226,33 @@ TEST_F(window_edit, a_click_in_the_text_moves_the_caret)
     EXPECT_EQ(edit->caret(), 0);
 }
 
+TEST_F(window_edit, a_click_in_a_scrolled_field_counts_from_the_first_visible_character)
+{
+    edit->set_text("mmmmmmmmmmmmmmmm");
+    int w = 0;
+    font->measure("m", &w);
+    int visible = edit->text_window()->width();
+    // The caret at the end scrolls the text so that it stays inside the right edge.
+    int scroll = 4 + 16 * w - visible;
+    ASSERT_GT(scroll, 2 * w);
+    // Just right of the left edge of the 15th character, as it stands on the screen.
+    int x = 14 * w - scroll + 1;
+    send(event_button_down, 10 + x, 11);
+    EXPECT_EQ(edit->caret(), 14);
+}
+
+TEST_F(window_edit, a_field_made_larger_keeps_its_text_inside_its_alpha_map)
+{
+    edit->request_focus();
+    edit->set_geometry(10, 10, 150, line_height + 40);
+    edit->set_text("grown");
+    EXPECT_TRUE(has_ink());
+    EXPECT_EQ(solid_columns().size(), 2u);
+    type("!");
+    EXPECT_STREQ(edit->text(), "grown!");
+    tick();
+}
+
 TEST_F(window_edit, the_background_follows_the_state)
 {
     tick();
