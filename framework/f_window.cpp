@@ -7,6 +7,7 @@
 #include "f_message.h"
 #include "f_surface.h"
 #include "f_timer.h"
+#include "f_window_guard.h"
 
 f_window* f_window::root_ = nullptr;
 f_display_platform* f_window::display_ = nullptr;
@@ -103,6 +104,8 @@ f_window::f_window(f_window* parent, int x, int y, int width, int height, int mo
 
 f_window::~f_window()
 {
+    // Routing may still hold this window: it learns of the deletion before anything changes.
+    f_window_guard::window_deleted(this);
     if (visible_ && parent_ != nullptr)
         set_visible(false);
     // Only animations still registered leave the count: the input gate opens again as soon
@@ -163,8 +166,14 @@ bool f_window::handle_event(int type, int x, int y, int data, bool& result)
 {
     if (state_ == state_disabled)
         return false;
-    if (callback_ != nullptr)
+    if (callback_ != nullptr) {
+        f_window_guard self(this);
         result = callback_(this, type, x, y, data);
+        // A callback that deleted this window leaves the event handled as it would have
+        // been, with no state to change any more.
+        if (!self)
+            return type == event_pointer_leave || type == event_pointer_move || type == event_button_down;
+    }
     switch (type) {
     case event_pointer_leave: set_state(state_normal); return true;
     case event_pointer_move:
@@ -316,7 +325,8 @@ bool f_window::screen_origin(int& x, int& y) const
 void f_window::invalidate_area(int x, int y, int width, int height)
 {
     int ox, oy;
-    F_ASSERT(screen_origin(ox, oy));
+    bool below_root = screen_origin(ox, oy);
+    F_ASSERT(below_root);
     int left = std::max(x + ox, 0);
     int top = std::max(y + oy, 0);
     int right = std::min(x + ox + width, root_->width_);
@@ -476,17 +486,26 @@ bool f_window::route(const f_event& event, int parent_x, int parent_y, bool& res
         if (event.x < ox || event.y < oy || event.x >= ox + width_ || event.y >= oy + height_)
             return false;
     }
-    // Topmost child first; the predecessor is read before a handler can change the list.
-    for (f_object_listable* e = children_.last(); e != children_.end();) {
-        f_object_listable* below = children_.previous_of(e);
-        if (f_list<f_window>::as_element(e)->route(event, ox, oy, result))
+    // Topmost child first. Handlers may delete windows: the walk goes on with the window
+    // below the one it tried, wherever deletions have left that, and ends here if this
+    // window itself went.
+    f_window_guard self(this);
+    f_object_listable* top = children_.last();
+    f_window_guard next(top != children_.end() ? f_list<f_window>::as_element(top) : nullptr,
+                        f_window_guard::walking);
+    while (f_window* child = next.get()) {
+        next.set(f_window_guard::sibling_below(child));
+        if (child->route(event, ox, oy, result))
             return true;
-        e = below;
+        if (!self)
+            return false;
     }
     if (event.type == event_pointer_move && capture_ != nullptr && capture_ != this)
         return false;
     if (!handle_event(event.type, event.x - ox, event.y - oy, event.data, result))
         return false;
+    if (!self)
+        return true;
     switch (event.type) {
     case event_pointer_move:
         if (hover_ != this) {
@@ -495,7 +514,7 @@ bool f_window::route(const f_event& event, int parent_x, int parent_y, bool& res
                 bool ignored = true;
                 left->handle_event(event_pointer_leave, 0, 0, 0, ignored);
             }
-            hover_ = this;
+            hover_ = self ? this : nullptr;
         }
         break;
     case event_button_down: capture_ = this; break;
@@ -507,14 +526,18 @@ bool f_window::route(const f_event& event, int parent_x, int parent_y, bool& res
 
 void f_window::offer_focus()
 {
+    f_window_guard self(this);
     bool accepted = false;
     handle_event(event_focus_offered, 0, 0, 0, accepted);
-    if (!accepted)
+    if (!self || !accepted)
         return;
     F_ASSERT(focus_ != nullptr);
     bool ignored = true;
     focus_->handle_event(event_focus_lost, 0, 0, 0, ignored);
-    focus_ = this;
+    // The window that lost the focus may have deleted this one; the focus then stays where
+    // the deletions left it.
+    if (self)
+        focus_ = this;
 }
 
 void f_window::request_focus()

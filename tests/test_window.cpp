@@ -484,3 +484,125 @@ TEST_F(window_tree, geometry_changes_repaint_the_old_and_the_new_area)
     EXPECT_EQ(rects.first_element()->width, 10);
     EXPECT_EQ(rects.first_element()->height, 5);
 }
+
+// Windows that callbacks delete while an event is on its way through the tree.
+class window_deleted_in_a_callback : public toolkit_test {
+protected:
+    struct rule {
+        f_window* actor;
+        int type;
+        f_window* victim;
+    };
+    static inline std::vector<rule> rules;
+
+    // Records the event like watch, then deletes the victim of the first rule for it.
+    static bool deleter(f_window* window, int type, int x, int y, int data)
+    {
+        bool result = watch(window, type, x, y, data);
+        for (auto r = rules.begin(); r != rules.end(); ++r)
+            if (r->actor == window && r->type == type) {
+                f_window* victim = r->victim;
+                rules.erase(r);
+                delete victim;
+                break;
+            }
+        return result;
+    }
+
+    f_window* deleting_child(f_window* parent, int x, int y, int w, int h)
+    {
+        f_window* c = child(parent, x, y, w, h);
+        c->set_callback(&window_deleted_in_a_callback::deleter);
+        return c;
+    }
+
+    void SetUp() override
+    {
+        toolkit_test::SetUp();
+        rules.clear();
+        root->set_callback(&window_deleted_in_a_callback::deleter);
+    }
+};
+
+TEST_F(window_deleted_in_a_callback, a_press_may_delete_its_own_window_or_the_whole_screen)
+{
+    f_window* screen = deleting_child(root, 0, 0, 100, 100);
+    f_window* closer = deleting_child(screen, 10, 10, 20, 20);
+    f_window* quitter = deleting_child(screen, 50, 10, 20, 20);
+    accepting_focus = {closer, quitter};
+
+    rules = {{closer, event_button_down, closer}};
+    send(event_pointer_move, 15, 15);
+    send(event_button_down, 15, 15);
+    EXPECT_EQ(types_seen_by(closer), (std::vector<int>{event_pointer_move, event_button_down}));
+    EXPECT_EQ(f_window::capture_window(), nullptr);
+    EXPECT_EQ(f_window::hover_window(), nullptr);
+    EXPECT_EQ(f_window::focus_window(), root);
+    seen.clear();
+    send(event_button_up, 15, 15);
+    EXPECT_EQ(types_seen_by(screen), std::vector<int>{event_button_up});
+
+    rules = {{quitter, event_button_down, screen}};
+    seen.clear();
+    send(event_button_down, 55, 15);
+    EXPECT_EQ(types_seen_by(quitter), std::vector<int>{event_button_down});
+    EXPECT_EQ(root->children().count(), 0);
+    EXPECT_EQ(f_window::capture_window(), nullptr);
+    EXPECT_EQ(f_window::focus_window(), root);
+    send(event_button_up, 55, 15);
+    tick();
+}
+
+TEST_F(window_deleted_in_a_callback, a_command_goes_on_to_the_windows_that_are_left)
+{
+    f_window* a = deleting_child(root, 0, 0, 10, 10);
+    f_window* screen = deleting_child(root, 0, 0, 100, 100);
+    f_window* lower = deleting_child(screen, 0, 0, 10, 10);
+    f_window* middle = deleting_child(screen, 0, 0, 10, 10);
+    f_window* upper = deleting_child(screen, 0, 0, 10, 10);
+
+    // The window on top deletes the one just below it: the walk skips it and goes on.
+    rules = {{upper, event_command, middle}};
+    send(event_command, -1, -1, 7);
+    EXPECT_TRUE(types_seen_by(middle).empty());
+    for (f_window* w : {upper, lower, screen, a, root})
+        EXPECT_EQ(types_seen_by(w), std::vector<int>{event_command});
+
+    // A window that deletes its own screen: the walk resumes below the screen.
+    rules = {{upper, event_command, screen}};
+    seen.clear();
+    send(event_command, -1, -1, 8);
+    EXPECT_EQ(types_seen_by(upper), std::vector<int>{event_command});
+    EXPECT_TRUE(types_seen_by(lower).empty());
+    EXPECT_EQ(types_seen_by(a), std::vector<int>{event_command});
+    EXPECT_EQ(types_seen_by(root), std::vector<int>{event_command});
+    EXPECT_EQ(root->children().count(), 1);
+}
+
+TEST_F(window_deleted_in_a_callback, hover_and_focus_never_point_at_a_deleted_window)
+{
+    f_window* a = deleting_child(root, 0, 0, 50, 50);
+    f_window* b = deleting_child(root, 60, 0, 50, 50);
+    accepting_focus = {a, b};
+
+    // The window left deletes the one the pointer moved onto.
+    send(event_pointer_move, 10, 10);
+    rules = {{a, event_pointer_leave, b}};
+    send(event_pointer_move, 70, 10);
+    EXPECT_EQ(f_window::hover_window(), nullptr);
+    EXPECT_EQ(a->state(), state_normal);
+    send(event_pointer_move, 75, 10);
+    EXPECT_EQ(f_window::hover_window(), root);
+
+    // The window losing the focus deletes the one taking it.
+    b = deleting_child(root, 60, 0, 50, 50);
+    accepting_focus = {a, b};
+    rules = {{root, event_focus_lost, a}};
+    send(event_button_down, 10, 10);
+    EXPECT_EQ(f_window::focus_window(), root);
+    EXPECT_EQ(f_window::capture_window(), nullptr);
+    send(event_button_up, 10, 10);
+    send(event_button_down, 70, 10);
+    send(event_button_up, 70, 10);
+    EXPECT_EQ(f_window::focus_window(), b);
+}
