@@ -452,8 +452,16 @@ bool f_window::dispatch(const f_event& event)
         pointer_x_ = event.x;
         pointer_y_ = event.y;
     } else if (type == event_pointer_leave) {
+        // The pointer has left the picture. Only the hover window has anything to undo,
+        // and it hears of it even while input is held back: a walk would stop at the first
+        // enabled window, and the hover refresh after animations needs a known position.
         pointer_x_ = -1;
         pointer_y_ = -1;
+        if (f_window* left = hover_) {
+            hover_ = nullptr;
+            left->handle_event(event_pointer_leave, 0, 0, event.data, result);
+        }
+        return true;
     }
     if ((!input_enabled_ || running_animations_ > 0) && !passes_input_gate(type))
         return true;

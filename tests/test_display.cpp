@@ -230,9 +230,14 @@ TEST_F(display, a_release_outside_the_window_comes_once_on_the_return)
     move(900, 100, SDL_BUTTON_LMASK);
     button(false, SDL_BUTTON_LEFT, 900, 100);
     move(-5, 30, 0);
+    window_event(SDL_WINDOWEVENT_LEAVE);
     move(50, 60, 0);
     move(51, 60, 0);
-    EXPECT_EQ(events, (event_list{{1, 100, 100, 0}, {2, 50, 60, 0}, {0, 50, 60, 0}, {0, 51, 60, 0}}));
+    // Leaving the picture is told once, however the platform reports it.
+    EXPECT_EQ(events, (event_list{{1, 100, 100, 0}, {3, 0, 0, -1}, {2, 50, 60, 0}, {0, 50, 60, 0}, {0, 51, 60, 0}}));
+    events.clear();
+    window_event(SDL_WINDOWEVENT_LEAVE);
+    EXPECT_EQ(events, (event_list{{3, 0, 0, -1}}));
 
     // Held inside and released inside: no synthetic release.
     events.clear();
@@ -241,6 +246,36 @@ TEST_F(display, a_release_outside_the_window_comes_once_on_the_return)
     button(false, SDL_BUTTON_RIGHT, 6, 6);
     move(7, 7, 0);
     EXPECT_EQ(events, (event_list{{1, 5, 5, 1}, {0, 6, 6, 0}, {2, 6, 6, 1}, {0, 7, 7, 0}}));
+}
+
+TEST_F(display, in_full_screen_a_release_on_the_bars_comes_at_once_at_the_nearest_edge)
+{
+    d->show();
+    d->set_fullscreen(true);
+    ASSERT_TRUE(d->fullscreen());
+    drain();
+    struct {
+        int x, y;   // where the release happens, beside the picture
+        f_event up; // what is delivered
+    } cases[] = {
+        {-30, 300, {2, 0, 300, 0}},   {850, 120, {2, 799, 120, 0}}, {400, -10, {2, 400, 0, 0}},
+        {400, 640, {2, 400, 599, 0}}, {-5, 900, {2, 0, 599, 0}},
+    };
+    for (auto& c : cases) {
+        events.clear();
+        button(true, SDL_BUTTON_LEFT, 400, 300);
+        move(c.x, c.y, SDL_BUTTON_LMASK);
+        button(false, SDL_BUTTON_LEFT, c.x, c.y);
+        move(401, 300, 0);
+        EXPECT_EQ(events, (event_list{{1, 400, 300, 0}, {3, 0, 0, -1}, c.up, {0, 401, 300, 0}})) << c.x << "," << c.y;
+    }
+
+    // A press on the bars is nobody's, and so is its release.
+    events.clear();
+    button(true, SDL_BUTTON_RIGHT, -20, 300);
+    button(false, SDL_BUTTON_RIGHT, -20, 300);
+    move(10, 300, 0);
+    EXPECT_EQ(events, (event_list{{3, 0, 0, -1}, {0, 10, 300, 0}}));
 }
 
 TEST_F(display, pointer_positions_are_in_client_space_whatever_the_window_size)

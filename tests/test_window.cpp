@@ -291,9 +291,15 @@ TEST_F(window_animation, input_is_dropped_while_windows_move_and_flows_again_aft
     send(event_key_down, -1, -1, key_enter);
     send(event_character, 0, 0, 'a');
     send(event_command, -1, -1, 5);
-    send(event_pointer_leave, 0, 0, -1);
     send(event_focus_offered);
     EXPECT_TRUE(seen.empty());
+
+    // The pointer leaving the picture still ends the hover, and reaches only the hover window.
+    send(event_pointer_leave, 0, 0, -1);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(types_seen_by(target), std::vector<int>{event_pointer_leave});
+    EXPECT_EQ(f_window::hover_window(), nullptr);
+    seen.clear();
 
     // The listed types pass.
     for (int type : {event_button_up, event_app, event_activated, event_deactivated, event_close,

@@ -131,6 +131,36 @@ TEST_F(window_button, releasing_off_the_button_posts_no_command)
     EXPECT_EQ(posted[1].type, event_command);
 }
 
+TEST_F(window_button, the_hover_face_goes_when_the_pointer_leaves_the_game_window)
+{
+    f_window_button* other = new f_window_button(root, 100, 30, bw, bh, mode_keyed, 0);
+    other->set_image(faces);
+    other->set_visible(true);
+    send(event_pointer_move, 30, 40);
+    EXPECT_EQ(shown_face(), state_hover);
+
+    // The display reports the pointer gone (x = y = 0, data -1); no window lies under it.
+    seen.clear();
+    button->set_callback(&toolkit_test::watch);
+    send(event_pointer_leave, 0, 0, -1);
+    EXPECT_EQ(button->state(), state_normal);
+    EXPECT_EQ(shown_face(), state_normal);
+    EXPECT_EQ(f_window::hover_window(), nullptr);
+    EXPECT_EQ(types_seen_by(button), std::vector<int>{event_pointer_leave});
+    EXPECT_EQ(other->state(), state_normal);
+
+    // Also while a window moves: the gate holds input back, not the end of a hover.
+    send(event_pointer_move, 30, 40);
+    other->start_move(100, 30, 100, 60, 0, 100);
+    send(event_pointer_leave, 0, 0, -1);
+    EXPECT_EQ(shown_face(), state_normal);
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_EQ(f_window::running_animations(), 0);
+    EXPECT_EQ(shown_face(), state_normal);
+    EXPECT_EQ(f_window::hover_window(), nullptr);
+}
+
 TEST_F(window_button, a_disabled_button_posts_only_the_click_message)
 {
     button->set_state(state_disabled);

@@ -468,7 +468,7 @@ void f_display_platform::handle_window_event(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT_LEAVE:
         if (!blocked())
-            dispatch(event_pointer_leave, 0, 0, -1);
+            pointer_left();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         repaint();
@@ -524,15 +524,24 @@ void f_display_platform::handle_text(const char* text)
     }
 }
 
+void f_display_platform::pointer_left()
+{
+    if (!pointer_in_picture_)
+        return;
+    pointer_in_picture_ = false;
+    dispatch(event_pointer_leave, 0, 0, -1);
+}
+
 void f_display_platform::handle_pointer(int type, int x, int y, int button, std::uint32_t buttons_down)
 {
-    // Positions outside the client area (the pointer held captured, the letterbox
-    // bars) reach nobody; a release there is delivered when the pointer comes back.
+    // Positions outside the client area (beside the window while a held button keeps the
+    // pointer captured, or on the letterbox bars in full screen) reach nobody, but the
+    // pointer has left the picture: whatever it hovered must hear of it.
     if (!inside(x, y)) {
-        if (type == event_button_down)
-            (button == 1 ? right_held_ : left_held_) = true;
+        pointer_left();
         return;
     }
+    pointer_in_picture_ = true;
     if (type == event_pointer_move) {
         if (left_held_ && (buttons_down & SDL_BUTTON_LMASK) == 0) {
             dispatch(event_button_up, x, y, 0);
@@ -551,10 +560,17 @@ void f_display_platform::handle_pointer(int type, int x, int y, int button, std:
 
 void f_display_platform::handle_button_up(int x, int y, int button)
 {
-    // The platform reports a release outside the window too (the pointer stays grabbed
-    // while a button is held); it counts as a release out of sight, sent on return.
-    if (!inside(x, y))
-        return;
-    (button == 1 ? right_held_ : left_held_) = false;
+    bool& held = button == 1 ? right_held_ : left_held_;
+    if (!inside(x, y)) {
+        // Beside the window (the pointer stays grabbed while a button is held) a release
+        // counts as one out of sight, sent when the pointer comes back. In full screen the
+        // pointer can only reach the bars beside the picture: a release held back there
+        // would let a running stroke go on, so it comes at once at the nearest edge.
+        if (!fullscreen_ || !held)
+            return;
+        x = x < 0 ? 0 : x >= width_ ? width_ - 1 : x;
+        y = y < 0 ? 0 : y >= height_ ? height_ - 1 : y;
+    }
+    held = false;
     dispatch(event_button_up, x, y, button);
 }

@@ -61,6 +61,8 @@ private:
     void handle_text(const char* text);
     void handle_pointer(int type, int x, int y, int button, std::uint32_t buttons_down);
     void handle_button_up(int x, int y, int button);
+    // Tells the window system once that the pointer has left the picture.
+    void pointer_left();
     void request_close();
     void repaint();
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -80,4 +82,6 @@ private:
     bool frame_pending_ = false;
     bool left_held_ = false;
     bool right_held_ = false;
+    // The pointer was last seen over the picture.
+    bool pointer_in_picture_ = false;
 };
