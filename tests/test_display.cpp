@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -464,4 +472,75 @@ TEST_F(display, alt_enter_toggles_full_screen_and_keeps_the_format)
     d->present(0, 0, 800, 600);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(d->back_surface()->format(), format);
+}
+
+namespace {
+
+struct game_run {
+    bool ended = false; // within the time allowed
+    int status = 0;
+    std::string error_output;
+};
+
+// Runs the game binary with only the given environment, for at most 30 seconds.
+game_run run_game_binary(std::vector<std::string> environment)
+{
+    std::string program = std::string(BRINDLEMOOR_BUILD_DIR) + "/brindlemoor";
+    std::string output_file = testing::TempDir() + std::to_string(getpid()) + "_game_stderr.txt";
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    game_run run;
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!run.ended && std::chrono::steady_clock::now() < give_up) {
+        if (waitpid(child, &run.status, WNOHANG) == child)
+            run.ended = true;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!run.ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &run.status, 0);
+    }
+    FILE* f = std::fopen(output_file.c_str(), "rb");
+    if (f != nullptr) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            run.error_output.append(buffer, n);
+        std::fclose(f);
+    }
+    std::remove(output_file.c_str());
+    return run;
+}
+
+} // namespace
+
+TEST(display_start, without_any_display_the_game_ends_at_once_with_a_message)
+{
+    // The settings folder goes to a scratch home; no X server, no compositor.
+    std::string home = testing::TempDir() + std::to_string(getpid()) + "_no_display_home";
+    std::filesystem::create_directories(home);
+    for (const char* driver : {"", "x11"}) {
+        SCOPED_TRACE(driver);
+        std::vector<std::string> environment = {"HOME=" + home, "PATH=/usr/bin:/bin",
+                                                "ASAN_OPTIONS=detect_leaks=0"};
+        if (driver[0] != 0)
+            environment.push_back(std::string("SDL_VIDEODRIVER=") + driver);
+        game_run run = run_game_binary(environment);
+        ASSERT_TRUE(run.ended) << "the game kept running without a display";
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+        EXPECT_NE(run.error_output.find("No display could be opened"), std::string::npos) << run.error_output;
+    }
+    std::filesystem::remove_all(home);
 }

@@ -163,6 +163,47 @@ void post(posted_message which, int value)
     SDL_PushEvent(&event);
 }
 
+// Exit status of a start that found no screen to show the game on.
+constexpr int exit_no_display = 1;
+
+// SDL's drivers that show nothing: only tests and other headless runs ask for them.
+bool is_headless_driver(const char* driver)
+{
+    return driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+// True when SDL_VIDEODRIVER (a driver name or a comma-separated list of them) names the driver.
+bool driver_requested(const char* driver)
+{
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (wanted == nullptr)
+        return false;
+    std::size_t n = std::strlen(driver);
+    for (const char* p = wanted; *p != 0;) {
+        const char* comma = std::strchr(p, ',');
+        std::size_t length = comma != nullptr ? static_cast<std::size_t>(comma - p) : std::strlen(p);
+        if (length == n && SDL_strncasecmp(p, driver, n) == 0)
+            return true;
+        if (comma == nullptr)
+            break;
+        p = comma + 1;
+    }
+    return false;
+}
+
+// Without an X server or a Wayland compositor SDL falls back to a driver that shows
+// nothing: the game would run unseen, with no way to end it. It ends at once instead.
+[[noreturn]] void no_display(const char* reason)
+{
+    std::fprintf(stderr,
+                 "No display could be opened (%s).\n"
+                 "Brindlemoor needs a graphical session: an X server (DISPLAY) or a Wayland compositor "
+                 "(WAYLAND_DISPLAY).\n",
+                 reason);
+    show_message_box(message_text(13), message_text(2), message_box_icon::none);
+    std::exit(exit_no_display);
+}
+
 [[noreturn]] void platform_failure(f_display_platform* display, const char* what)
 {
     std::fprintf(stderr, "%s: %s\n", what, SDL_GetError());
@@ -176,11 +217,15 @@ f_display_platform::f_display_platform(const char* title, int width, int height)
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         // A close request of the last window is the display's to handle, not a quit.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "video: %s\n", SDL_GetError());
-            show_message_box(message_text(13), message_text(2), message_box_icon::none);
-            std::exit(0);
-        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            no_display(SDL_GetError());
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (is_headless_driver(driver) && !driver_requested(driver)) {
+        char reason[128];
+        std::snprintf(reason, sizeof reason, "only SDL's \"%s\" video driver, which shows nothing, could start",
+                      driver);
+        no_display(reason);
     }
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                SDL_WINDOW_HIDDEN);
