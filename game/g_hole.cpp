@@ -27,29 +27,23 @@ std::uint32_t key_of(f_surface* surface)
     return map_colour_for_format(surface->format(), 0xFF00FF);
 }
 
-// A keyed or opaque copy clipped to the target, source and destination kept aligned.
-void copy_clipped(f_surface* target, f_surface* source, int dx, int dy, int sx, int sy, int w, int h, bool keyed)
+// A keyed or opaque copy clipped to the target and to clip, source and destination kept aligned.
+void copy_clipped(f_surface* target, const g_hole::area& clip, f_surface* source, int dx, int dy, int sx, int sy, int w,
+                  int h, bool keyed)
 {
-    if (dx < 0) {
-        sx -= dx;
-        w += dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        sy -= dy;
-        h += dy;
-        dy = 0;
-    }
-    w = std::min(w, target->width() - dx);
-    h = std::min(h, target->height() - dy);
-    w = std::min(w, source->width() - sx);
-    h = std::min(h, source->height() - sy);
+    int left = std::max({dx, clip.left, 0}), top = std::max({dy, clip.top, 0});
+    int right = std::min({dx + w, clip.right, target->width()});
+    int bottom = std::min({dy + h, clip.bottom, target->height()});
+    sx += left - dx;
+    sy += top - dy;
+    w = std::min(right - left, source->width() - sx);
+    h = std::min(bottom - top, source->height() - sy);
     if (w <= 0 || h <= 0 || sx < 0 || sy < 0)
         return;
     if (keyed)
-        target->blit_keyed(source, dx, dy, sx, sy, w, h);
+        target->blit_keyed(source, left, top, sx, sy, w, h);
     else
-        target->blit(source, dx, dy, sx, sy, w, h);
+        target->blit(source, left, top, sx, sy, w, h);
 }
 
 int load_model(f_display_platform* display, f_scene_3ds*& model, const char* name)
@@ -90,7 +84,6 @@ g_hole::~g_hole()
     // A sprite's list only unlinks its scenes, which stay loaded.
     delete ball_record_.sprite;
     delete character_record_.sprite;
-    delete scratch_;
     delete bases_;
     delete tile_sheet_;
     delete map_window_;
@@ -143,25 +136,30 @@ int g_hole::tee_mat_column(int aim)
 int g_hole::load_sheets()
 {
     if (tile_sheet_ == nullptr) {
-        tile_sheet_ = new f_image_png(display_);
-        int result = tile_sheet_->load(tile_sheet_name_);
-        if (result != 0)
+        auto* sheet = new f_image_png(display_);
+        int result = sheet->load(tile_sheet_name_);
+        if (result == 0 && sheet->alpha_map() == nullptr)
+            result = 107;
+        if (result == 0)
+            result = set_tile_codes(sheet->alpha_map(), sheet->width(), sheet->height());
+        if (result != 0) {
+            delete sheet;
             return result;
-        if (tile_sheet_->alpha_map() == nullptr)
-            return 107;
-        result = set_tile_codes(tile_sheet_->alpha_map(), tile_sheet_->width(), tile_sheet_->height());
-        if (result != 0)
-            return result;
+        }
+        tile_sheet_ = sheet;
         find_cup_cell(tile_sheet_->alpha_map(), tile_sheet_->width(), tile_sheet_->height(), &cup_column_,
                       &cup_row_);
     }
     if (bases_ == nullptr) {
-        bases_ = new f_image_png(display_);
-        int result = bases_->load("bases.png");
-        if (result != 0)
+        auto* mats = new f_image_png(display_);
+        int result = mats->load("bases.png");
+        if (result == 0 && (mats->width() < 288 || mats->height() < 36))
+            result = 107;
+        if (result != 0) {
+            delete mats;
             return result;
-        if (bases_->width() < 288 || bases_->height() < 36)
-            return 107;
+        }
+        bases_ = mats;
     }
     return 0;
 }
@@ -174,11 +172,13 @@ int g_hole::create_view()
 
     int result = load_sheets();
     F_ASSERT(result != result_wrong_state && result != result_unsupported && result != result_not_readable);
-    if (result != 0)
+    if (result != 0) {
+        // No half-built view stays behind: without a map window the ticks and update_sprites do
+        // nothing.
+        delete map_window_;
+        map_window_ = nullptr;
         return result;
-
-    scratch_ = new f_surface(display_, 636, 318);
-    scratch_->set_colour_key(key_of(scratch_));
+    }
 
     // Animated cells in depth order: nearer cells (larger column + row) later.
     for (int j = 0; j < size_; ++j) {
@@ -227,10 +227,17 @@ int g_hole::create_view()
     ball_record_.window->set_update_rect(ball_left, ball_top, ball_right - ball_left, ball_bottom - ball_top);
 
     character_record_.sprite->add_object(arrow_model);
-    F_ASSERT(character_record_.sprite->prepare() == 0);
-    F_ASSERT(ball_record_.sprite->prepare() == 0);
+    int prepared = character_record_.sprite->prepare();
+    F_ASSERT(prepared == 0);
+    prepared = ball_record_.sprite->prepare();
+    F_ASSERT(prepared == 0);
     character_record_.sprite->remove_object(arrow_model);
 
+    // The models outlive a hole: a holed ball's last sinking tick left the ball model lowered.
+    // The character stands beside the ball, facing it, and turns with the aim around the ball.
+    ball_scene->set_translation(f_vec3(0, 0, 0));
+    arrow_model->set_translation(f_vec3(0, 0, 0));
+    character_model->set_translation(f_vec3(0, -80, 0));
     turn_models();
     last_drawn_aim_ = aim_;
     update_sprites();
@@ -254,25 +261,37 @@ void g_hole::turn_models()
 
 void g_hole::paint_map(f_surface* target)
 {
+    mat_cell_column_ = ball_.x / cell_side;
+    mat_cell_row_ = ball_.y / cell_side;
+    mat_column_ = tee_mat_column(aim_);
+    paint_area(target, {0, 0, target->width(), target->height()});
+}
+
+void g_hole::paint_area(f_surface* target, const area& clip)
+{
     int width = 212 * size_, height = 106 * size_;
     f_surface* sheet = tile_sheet_->surface();
     for (int X = 0; X < width; X += 212) {
-        copy_clipped(target, sheet, X, 0, 0, 159, 212, 53, true);
-        copy_clipped(target, sheet, X, height - 53, 0, 106, 212, 53, true);
+        copy_clipped(target, clip, sheet, X, 0, 0, 159, 212, 53, true);
+        copy_clipped(target, clip, sheet, X, height - 53, 0, 106, 212, 53, true);
     }
     for (int Y = -106; Y + 106 < height; Y += 106) {
-        copy_clipped(target, sheet, 0, Y, 106, 106, 106, 106, true);
-        copy_clipped(target, sheet, width - 106, Y, 0, 106, 106, 106, true);
+        copy_clipped(target, clip, sheet, 0, Y, 106, 106, 106, 106, true);
+        copy_clipped(target, clip, sheet, width - 106, Y, 0, 106, 106, 106, true);
     }
-    int ball_i = ball_.x / cell_side, ball_j = ball_.y / cell_side;
     for (int Y = 0; Y < height; Y += 53) {
+        // A cell's block reaches 106 rows above and below its reference point.
+        if (Y + 106 <= clip.top || Y - 106 >= clip.bottom)
+            continue;
         int X0 = ((Y / 53 + size_ - 1) % 2 != 0) ? 106 : 0;
         for (int X = X0; X < width; X += 212) {
-            draw_cell(target, X, Y);
+            if (X + 212 <= clip.left || X >= clip.right)
+                continue;
+            draw_cell(target, clip, X, Y);
             int i, j;
             cell_of(X, Y, &i, &j);
-            if (i == ball_i && j == ball_j)
-                copy_clipped(target, bases_->surface(), X + 70, Y + 35, 72 * tee_mat_column(aim_), 0, 72, 36, true);
+            if (i == mat_cell_column_ && j == mat_cell_row_)
+                copy_clipped(target, clip, bases_->surface(), X + 70, Y + 35, 72 * mat_column_, 0, 72, 36, true);
         }
     }
 }
@@ -291,27 +310,11 @@ void g_hole::block_of(int X, int Y, int* u, int* v) const
     *v = 212 * kind;
 }
 
-void g_hole::draw_cell(f_surface* target, int X, int Y)
+void g_hole::draw_cell(f_surface* target, const area& clip, int X, int Y)
 {
     int u, v;
     block_of(X, Y, &u, &v);
-    copy_clipped(target, tile_sheet_->surface(), X, Y - 106, u, v, 212, 212, true);
-}
-
-void g_hole::recompose_cell(int X, int Y)
-{
-    f_surface* sheet = tile_sheet_->surface();
-    scratch_->clear();
-    int u, v;
-    block_of(X, Y, &u, &v);
-    scratch_->blit(sheet, 212, 0, u, v, 212, 212);
-    block_of(X - 106, Y + 53, &u, &v);
-    scratch_->punch(sheet, 106, 53, u, v, 212, 212);
-    block_of(X + 106, Y + 53, &u, &v);
-    scratch_->punch(sheet, 318, 53, u, v, 212, 212);
-    block_of(X, Y + 106, &u, &v);
-    scratch_->punch(sheet, 212, 106, u, v, 212, 212);
-    copy_clipped(map_window_->surface(), scratch_, X, Y - 106, 212, 0, 212, 212, true);
+    copy_clipped(target, clip, tile_sheet_->surface(), X, Y - 106, u, v, 212, 212, true);
 }
 
 bool g_hole::animation_tick(void* data, int ticks)
@@ -325,10 +328,10 @@ bool g_hole::animation_tick(void* data, int ticks)
     hole->set_cell(node->column, node->row, (w & ~(15u << 10)) | (static_cast<std::uint32_t>(frame) << 10));
     int X = 106 * (node->column - node->row) - hole->origin_x();
     int Y = 53 * (node->column + node->row);
-    hole->recompose_cell(X, Y - 106);
-    hole->recompose_cell(X + 106, Y - 53);
-    hole->recompose_cell(X - 106, Y - 53);
-    hole->draw_cell(hole->map_window_->surface(), X, Y);
+    // The new frame changes only the cell's tile box. Everything in the box is painted again in
+    // depth order, so the cells behind keep the tee mat and the cells in front keep the walls
+    // that rise into the box.
+    hole->paint_area(hole->map_window_->surface(), {X, Y - 106, X + 212, Y + 106});
     hole->map_window_->invalidate(X, Y - 106, 212, 212);
     return true;
 }
@@ -536,6 +539,8 @@ void g_hole::hide_behind_walls(int g, int X, int Y, int lo, int hi)
 
 void g_hole::fade_out()
 {
+    if (map_window_ == nullptr)
+        return;
     map_window_->start_fade(0, 256, 0, 200);
     character_record_.window->start_fade(0, 256, 0, 200);
 }

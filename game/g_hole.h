@@ -27,16 +27,22 @@ struct g_sprite_record {
 // as 3D sprites over it.
 class g_hole : public g_hole_physics {
 public:
+    // A rectangle of the map surface, right and bottom excluded.
+    struct area {
+        int left, top, right, bottom;
+    };
+
     g_hole(f_display_platform* display, int character, int ball_kind);
     ~g_hole() override;
 
-    // Builds the view after a successful read_map: 0, or 107 when the tile sheet cannot hold
-    // the map's cells.
+    // Builds the view after a successful read_map: 0, or the code of load_sheets. A view that
+    // fails is not kept: the hole stays without a view, and its ticks do nothing.
     int create_view();
     // Loads the tile sheet and the tee mats: 0, or the image's code (107 when the sheet has
-    // no surface codes or is too small for the map's cells).
+    // no surface codes or is too small for the map's cells). An image that fails is not kept.
     int load_sheets();
-    // Paints borders, cells and the tee mat into a surface of 212 N x 106 N pixels.
+    // Paints borders, cells and the tee mat into a surface of 212 N x 106 N pixels; the tee mat
+    // lies in the ball's cell, turned by the aim.
     void paint_map(f_surface* target);
     void fade_out();
     void ball_screen_position(int* x, int* y) const;
@@ -48,6 +54,7 @@ public:
     int cup_row() const { return cup_row_; }
     f_window* map_window() const { return map_window_; }
     f_window* ball_window() const { return ball_record_.window; }
+    f_window* character_window() const { return character_record_.window; }
     f_image* tile_sheet() const { return tile_sheet_; }
 
     // The turn of the models for an aim, in degrees.
@@ -65,8 +72,10 @@ protected:
     void set_ball_sinking(int offset, bool clip) override;
 
 private:
-    void draw_cell(f_surface* target, int X, int Y);
-    void recompose_cell(int X, int Y);
+    // Paints the part of the map that lies in clip, in the order of a whole painting, so that
+    // the part matches what a whole painting would show there.
+    void paint_area(f_surface* target, const area& clip);
+    void draw_cell(f_surface* target, const area& clip, int X, int Y);
     void block_of(int X, int Y, int* u, int* v) const;
     void draw_record(g_sprite_record& record, bool ball);
     void take_ball_picture();
@@ -81,13 +90,16 @@ private:
     f_window* map_window_ = nullptr;
     f_image* tile_sheet_ = nullptr;
     f_image* bases_ = nullptr;
-    f_surface* scratch_ = nullptr;
     f_list<g_animated_cell> animated_;
     g_sprite_record character_record_;
     g_sprite_record ball_record_;
     bool aiming_ = true;
     bool combined_ = false;
     int last_drawn_aim_ = -1;
+    // Where paint_map put the tee mat: its cell and its column of the tee mats.
+    int mat_cell_column_ = -1;
+    int mat_cell_row_ = -1;
+    int mat_column_ = 0;
     int cup_column_ = 0;
     int cup_row_ = 0;
 };
