@@ -7,12 +7,13 @@
 #include <fstream>
 #include <system_error>
 
+#include "f_file_platform.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* file_name = "settings.ini";
-constexpr const char* new_file_name = "settings.ini.new";
 // A settings file is a few lines; anything beyond this is not read.
 constexpr std::size_t largest_file = 1 << 20;
 
@@ -39,15 +40,7 @@ bool usable_root(const std::string& root)
     fs::create_directories(root, error);
     if (!fs::is_directory(root, error))
         return false;
-    fs::path probe = fs::path(root) / new_file_name;
-    bool writable;
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::app);
-        writable = out.is_open();
-    }
-    if (writable)
-        fs::remove(probe, error);
-    return writable;
+    return folder_writable(root.c_str());
 }
 
 std::string trimmed(const std::string& text)
@@ -168,30 +161,10 @@ bool g_settings_store::save_settings()
 {
     if (root_.empty())
         return false;
-    fs::path target = fs::path(root_) / file_name;
-    fs::path fresh = fs::path(root_) / new_file_name;
     // A line break would end the name's line early: the name is kept up to it.
     std::size_t n = std::strcspn(player_name, "\r\n");
-    std::error_code error;
-    {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return false;
-        out << "PlayerName=";
-        out.write(player_name, static_cast<std::streamsize>(n));
-        out << "\nCharacter=" << character << "\nBall=" << ball << "\nSoundEnable=" << sound_enable << "\n";
-        out.flush();
-        if (!out.good()) {
-            out.close();
-            fs::remove(fresh, error);
-            return false;
-        }
-    }
-    // The old file stays whole until the new one replaces it in one step.
-    fs::rename(fresh, target, error);
-    if (error) {
-        fs::remove(fresh, error);
-        return false;
-    }
-    return true;
+    std::string text = "PlayerName=" + std::string(player_name, n) + "\nCharacter=" + std::to_string(character) +
+                       "\nBall=" + std::to_string(ball) + "\nSoundEnable=" + std::to_string(sound_enable) + "\n";
+    // The old file stays whole until the new one, on the disk, replaces it in one step.
+    return replace_file(root_.c_str(), file_name, text.data(), text.size());
 }

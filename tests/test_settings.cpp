@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "g_settings.h"
 
@@ -175,11 +180,20 @@ TEST_F(settings_test, a_failed_save_keeps_the_old_file)
 {
     write_settings(first_root(), "PlayerName=Kept\n");
     g_settings settings;
-    // The new file cannot be written while a folder has its name.
-    fs::create_directories(first_root() / "settings.ini.new");
+    // Files may grow to 8 bytes only (even for root): the new one cannot be written whole.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit normal;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+    rlimit small = normal;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     settings.set_player_name("Lost");
-    EXPECT_FALSE(settings.save_settings());
+    bool saved = settings.save_settings();
+    setrlimit(RLIMIT_FSIZE, &normal);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(read_file(first_root() / "settings.ini"), "PlayerName=Kept\n");
+    // The unfinished new file is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(first_root()), fs::directory_iterator()), 1);
 }
 
 TEST_F(settings_test, relative_config_home_is_ignored)
@@ -202,4 +216,31 @@ TEST_F(settings_test, player_name_operations_cut_and_terminate)
     char name[21] = "junk";
     settings.get_player_name(name, sizeof name);
     EXPECT_STREQ(name, "");
+}
+
+TEST_F(settings_test, a_second_instance_starting_never_spoils_a_save)
+{
+    // Each start checks that the folder is writable while another instance saves in it.
+    g_settings settings;
+    ASSERT_EQ(fs::path(settings.root()), first_root());
+    settings.set_player_name("Saver");
+    int failed_saves = 0;
+    std::atomic<bool> saving{true};
+    std::thread starts([&saving] {
+        while (saving)
+            g_settings starting;
+    });
+    for (int i = 0; i < 200; ++i) {
+        settings.ball = i % 3;
+        if (!settings.save_settings())
+            failed_saves += 1;
+    }
+    saving = false;
+    starts.join();
+    EXPECT_EQ(failed_saves, 0);
+    settings.ball = 2;
+    ASSERT_TRUE(settings.save_settings());
+    EXPECT_EQ(read_file(first_root() / "settings.ini"), "PlayerName=Saver\nCharacter=0\nBall=2\nSoundEnable=1\n");
+    // Nothing is left beside the file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(first_root()), fs::directory_iterator()), 1);
 }
