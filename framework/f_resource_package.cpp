@@ -19,9 +19,15 @@ std::uint64_t read_octal(const unsigned char* field, int length)
     return value;
 }
 
+// A header's name field holds 100 bytes and a stored name ends with a zero byte inside it,
+// so a name has at most 99 characters.
+constexpr int longest_name = 99;
+
+// Compares without regard to case. A wanted name longer than any stored one never matches,
+// nor does a field that is not terminated within its 100 bytes.
 bool same_name(const unsigned char* stored, const char* wanted)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i <= longest_name; ++i) {
         unsigned char a = stored[i];
         unsigned char b = static_cast<unsigned char>(wanted[i]);
         if (a >= 'A' && a <= 'Z')
@@ -33,7 +39,7 @@ bool same_name(const unsigned char* stored, const char* wanted)
         if (a == 0)
             return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace

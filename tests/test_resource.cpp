@@ -105,7 +105,7 @@ TEST(resource, archives_written_by_tar_in_every_format)
     fs::create_symlink("buttonbg.png", folder.path() / "in/link.png");
 
     struct {
-        const char* name;
+        std::string name;
         int result;
         std::string contents;
     } lookups[] = {
@@ -120,6 +120,10 @@ TEST(resource, archives_written_by_tar_in_every_format)
         {"link.png", result_not_found, ""},
         {"inner.txt", result_not_found, ""},
         {"missing.png", result_not_found, ""},
+        // At most 99 characters of a name are stored: a longer one never matches.
+        {long_name, result_not_found, ""},
+        {long_name.substr(0, 100), result_not_found, ""},
+        {long_name.substr(0, 99), result_not_found, ""},
     };
     for (const char* format : {"gnu", "ustar", "pax", "v7"}) {
         SCOPED_TRACE(format);
@@ -136,15 +140,18 @@ TEST(resource, archives_written_by_tar_in_every_format)
         for (auto& l : lookups) {
             SCOPED_TRACE(l.name);
             f_resource member;
-            EXPECT_EQ(package.find_member(l.name, &member), l.result);
+            EXPECT_EQ(package.find_member(l.name.c_str(), &member), l.result);
             if (l.result == result_ok) {
                 EXPECT_EQ(read_all(member), l.contents);
             }
             EXPECT_EQ(member.is_open(), l.result == result_ok);
         }
-        // A member of size 0 is found.
+        // A member of size 0 is found, and it is empty.
         f_resource empty;
-        EXPECT_EQ(package.find_member("empty.dat", &empty), result_ok);
+        ASSERT_EQ(package.find_member("empty.dat", &empty), result_ok);
+        EXPECT_EQ(empty.size(), 0);
+        char byte;
+        EXPECT_EQ(empty.read(&byte, 1), result_io_failure);
     }
 }
 
@@ -173,23 +180,56 @@ TEST(resource, hand_made_archive_with_skipped_entries_and_no_end_block)
     EXPECT_EQ(read_all(member), "last");
     member.close();
 
-    // Window size 0 means up to the end of the package: its size is what follows its header,
-    // and a read returns the package's next bytes (the header of big.bin).
+    // A member of size 0 is an empty view: its end is its start, and the first read finds the
+    // end of the file instead of the package's next header.
     ASSERT_EQ(package.find_member("empty.dat", &member), result_ok);
-    const int after_header = 3 * 512;
     EXPECT_EQ(member.seek(2, 0), result_ok);
     int position = -1;
     EXPECT_EQ(member.tell(&position), result_ok);
-    EXPECT_EQ(position, static_cast<int>(archive.size()) - after_header);
+    EXPECT_EQ(position, 0);
     EXPECT_EQ(member.seek(0, 0), result_ok);
     char first[8] = {};
-    EXPECT_EQ(member.read(first, 7), result_ok);
-    EXPECT_STREQ(first, "big.bin");
+    EXPECT_EQ(member.read(first, 1), result_io_failure);
+    EXPECT_EQ(first[0], 0);
     member.close();
 
     // Without the end block a missing name runs into the end of the file.
     EXPECT_EQ(package.find_member("missing", &member), result_io_failure);
     EXPECT_FALSE(member.is_open());
+}
+
+TEST(resource, names_of_99_characters_match_whole_and_longer_ones_never)
+{
+    const std::string name99 = std::string(95, 'l') + ".png";
+    const std::string name100 = std::string(96, 'u') + ".png";
+    std::string unterminated = tar_header(name100, 3);
+    unterminated += "100" + std::string(509, '\0');
+    const std::string archive = tar_member(name99, "99!") + unterminated + std::string(1024, '\0');
+    struct {
+        std::string wanted;
+        int result;
+    } cases[] = {
+        {name99, result_ok},
+        {std::string(95, 'L') + ".PNG", result_ok},
+        {name99 + "x", result_not_found},
+        {name99 + std::string(50, 'x'), result_not_found},
+        {name99.substr(0, 98), result_not_found},
+        // The second header fills all 100 bytes of its name field.
+        {name100, result_not_found},
+        {name100.substr(0, 99), result_not_found},
+    };
+    scratch_folder folder;
+    fs::path path = folder.write("names.gpk", archive);
+    f_resource_package package;
+    ASSERT_EQ(package.open(path.c_str(), resource_mode_read), result_ok);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        f_resource member;
+        EXPECT_EQ(package.find_member(c.wanted.c_str(), &member), c.result);
+        if (c.result == result_ok) {
+            EXPECT_EQ(read_all(member), "99!");
+        }
+    }
 }
 
 TEST(resource, damaged_packages_give_result_codes)
@@ -340,12 +380,14 @@ TEST(resource, seek_tell_and_read_in_a_member_view)
         }
     }
 
-    // Reads are not held to the window: past the member come its padding and the next header.
+    // Reads end at the member's end: its padding and the next header are not part of it.
     ASSERT_EQ(member.seek(2, 0), result_ok);
-    std::string past(1024 - 513 + 9, '\0');
-    EXPECT_EQ(member.read(&past[0], static_cast<int>(past.size())), result_ok);
-    EXPECT_EQ(past.substr(0, 1024 - 513), std::string(1024 - 513, '\0'));
-    EXPECT_EQ(past.substr(1024 - 513), "after.txt");
+    char past = 0;
+    EXPECT_EQ(member.read(&past, 1), result_io_failure);
+    ASSERT_EQ(member.seek(2, 3), result_ok);
+    char last[4] = {};
+    EXPECT_EQ(member.read(last, 4), result_io_failure);
+    EXPECT_EQ(std::string(last, 3), data.substr(510));
 
     char buffer[4];
     EXPECT_EQ(member.read(buffer, 0), result_io_failure);
@@ -383,7 +425,7 @@ TEST(resource, size_of_members_and_loose_files)
     EXPECT_EQ(position, 0);
 
     f_resource loose;
-    EXPECT_EQ(loose.size(), 0);
+    EXPECT_EQ(loose.size(), -1);
     ASSERT_EQ(loose.open(path.c_str(), resource_mode_read), result_ok);
     EXPECT_EQ(loose.size(), static_cast<int>(fs::file_size(path)));
     EXPECT_EQ(loose.tell(&position), result_ok);

@@ -54,7 +54,7 @@ int f_resource_platform::open(const char* name, int mode)
     handle_ = fd;
     mode_ = resource_mode_read;
     base_offset_ = 0;
-    window_size_ = 0;
+    window_size_ = no_window;
     return result_ok;
 }
 
@@ -67,7 +67,7 @@ int f_resource_platform::close()
     handle_ = -1;
     mode_ = 0;
     base_offset_ = 0;
-    window_size_ = 0;
+    window_size_ = no_window;
     return result;
 }
 
@@ -79,17 +79,24 @@ int f_resource_platform::read(void* buffer, int count)
         return result_not_readable;
     if (count <= 0)
         return result_io_failure;
+    // A view ends where its member ends: what lies beyond belongs to the package.
+    int wanted = count;
+    if (window_size_ != no_window) {
+        long long left = base_offset_ + window_size_ - lseek(handle_, 0, SEEK_CUR);
+        if (left < wanted)
+            wanted = left > 0 ? static_cast<int>(left) : 0;
+    }
     char* out = static_cast<char*>(buffer);
     int done = 0;
-    while (done < count) {
-        ssize_t n = ::read(handle_, out + done, static_cast<std::size_t>(count - done));
+    while (done < wanted) {
+        ssize_t n = ::read(handle_, out + done, static_cast<std::size_t>(wanted - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return result_io_failure;
         done += static_cast<int>(n);
     }
-    return result_ok;
+    return done == count ? result_ok : result_io_failure;
 }
 
 int f_resource_platform::seek(int origin, int offset)
@@ -104,7 +111,7 @@ int f_resource_platform::seek(int origin, int offset)
         lseek(handle_, offset, SEEK_CUR);
         break;
     case 2:
-        if (window_size_ != 0)
+        if (window_size_ != no_window)
             lseek(handle_, static_cast<off_t>(base_offset_ + window_size_ - offset), SEEK_SET);
         else
             lseek(handle_, offset, SEEK_END);
@@ -126,6 +133,8 @@ int f_resource_platform::tell(int* position)
 
 int f_resource_platform::size()
 {
+    if (mode_ != resource_mode_read)
+        return -1;
     int length = 0;
     seek(2, 0);
     tell(&length);

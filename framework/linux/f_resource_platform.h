@@ -33,9 +33,10 @@ public:
     int seek(int origin, int offset);
     int tell(int* position);
     // The length in bytes (the position at the end), leaving the position at the start;
-    // 0 when the file is not open.
+    // -1 when the file is not open.
     int size();
-    // Makes this closed file a view of size bytes of package, from its current position.
+    // Makes this closed file a view of size bytes of package, from its current position. Reads
+    // end at the view's end; a view of 0 bytes is empty.
     int open_window(f_resource_platform* package, int size);
 
     bool is_open() const { return mode_ != 0; }
@@ -43,6 +44,9 @@ public:
 private:
     int handle_ = -1;
     int mode_ = 0;
+    // A loose file has no window: it reaches up to the end of the underlying file.
+    static constexpr int no_window = -1;
+
     long long base_offset_ = 0;
-    int window_size_ = 0;
+    int window_size_ = no_window;
 };
