@@ -18,6 +18,10 @@ class g_hole_physics;
 class f_image_png;
 class g_3dsprite;
 class f_scene_3ds;
+class f_surface;
+
+// Writes a surface as an RGB PNG file.
+bool lab_write_png(const std::string& path, f_surface* surface);
 
 struct lab_shot_options {
     std::string map;
@@ -32,6 +36,9 @@ struct lab_shot_options {
 
 int lab_shot(const lab_shot_options& options);
 int lab_render(const std::string& map, const std::string& out, bool with_ball, const int ball[3]);
+// Renders the boy and the girl with the ball and the arrow at eight aims into one PNG and
+// reports how far the pictures reach at every aim.
+int lab_models(const std::string& out);
 // Reads a map and its tile sheet's surface codes into hole: 0 or the first failing code.
 int lab_load_hole(g_hole_physics& hole, const std::string& map, f_image_png& sheet);
 

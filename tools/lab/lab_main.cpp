@@ -41,6 +41,10 @@ int main(int argc, char** argv)
     render->add_option("OUT", render_out, "PNG file to write")->required();
     render->add_option("--ball", render_ball, "draw the ball at X,Y,Z");
 
+    std::string models_out;
+    auto* models = app.add_subcommand("models", "render the golfers with ball and arrow at eight aims, check they fit");
+    models->add_option("OUT", models_out, "PNG file for the contact sheet");
+
     CLI11_PARSE(app, argc, argv);
 
     auto parse_xyz = [](const std::string& text, int out[3]) {
@@ -75,6 +79,14 @@ int main(int argc, char** argv)
         if (!lab_use_data(data))
             return 2;
         return lab_render(map_name, out, !render_ball.empty(), ball);
+    }
+    if (*models) {
+        std::string out = models_out;
+        if (!out.empty() && out[0] != '/')
+            out = (std::filesystem::current_path() / out).string();
+        if (!lab_use_data(data))
+            return 2;
+        return lab_models(out);
     }
     std::string resource = lab_resource_name(map_file);
     if (!lab_use_data(data))

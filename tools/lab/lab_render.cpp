@@ -10,9 +10,7 @@
 #include "g_hole.h"
 #include "lab.h"
 
-namespace {
-
-bool write_png(const std::string& path, f_surface* surface)
+bool lab_write_png(const std::string& path, f_surface* surface)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -51,8 +49,6 @@ bool write_png(const std::string& path, f_surface* surface)
     return std::fclose(file) == 0;
 }
 
-} // namespace
-
 // Paints a hole's map surface (and the ball, when asked) into a PNG file.
 int lab_render(const std::string& map, const std::string& out, bool with_ball, const int ball[3])
 {
@@ -80,7 +76,7 @@ int lab_render(const std::string& map, const std::string& out, bool with_ball, c
         if (X >= 0 && Y >= 0 && X + w <= surface.width() && Y + h <= surface.height())
             surface.blit_keyed(rendered.sprite->image_surface(), X, Y, ball_left, ball_top, w, h);
     }
-    if (!write_png(out, &surface)) {
+    if (!lab_write_png(out, &surface)) {
         std::printf("error: cannot write %s\n", out.c_str());
         return 1;
     }

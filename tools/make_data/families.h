@@ -21,6 +21,7 @@ bool add_score_art(package_writer& package, const make_context& context);
 bool add_base_art(package_writer& package, const make_context& context);
 bool add_icon_art(package_writer& package, const make_context& context);
 bool add_sound_effects(package_writer& package, const make_context& context);
+bool add_model_art(package_writer& package, const make_context& context);
 
 // The program's icon at a given size (square, RGBA), for the package and the desktop.
 bool make_icon_png(int size, byte_buffer& out);

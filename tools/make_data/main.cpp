@@ -38,7 +38,8 @@ int main(int argc, char** argv)
     bool ok = add_font_files(package, context) && add_title_art(package, context) &&
               add_button_art(package, context) && add_panel_art(package, context) &&
               add_score_art(package, context) && add_base_art(package, context) &&
-              add_icon_art(package, context) && add_sound_effects(package, context);
+              add_icon_art(package, context) && add_sound_effects(package, context) &&
+              add_model_art(package, context);
     if (!ok)
         return 1;
     if (!package.write(argv[1])) {
