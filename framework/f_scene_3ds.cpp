@@ -78,21 +78,30 @@ bool f_scene_3ds::read_scene()
         trace_hook("f_scene_3ds::Read3DS - wrong file format");
         return false;
     }
+    if (!within_file(main))
+        return false;
     chunk editor;
-    if (!find_chunk(0x3D3D, main, &editor))
+    if (!find_chunk(0x3D3D, main, &editor) || !within_file(editor))
         return false;
 
     chunk c;
     seek(editor.data_start);
     while (find_chunk(0xAFFF, editor, &c)) {
+        if (!within_file(c))
+            return false;
         read_material(c);
         seek(c.end);
     }
 
     seek(editor.data_start);
     while (find_chunk(0x4000, editor, &c)) {
+        if (!within_file(c))
+            return false;
         read_string(name_buffer_, 98);
         chunk object = read_header();
+        bool known = object.id == 0x4100 || object.id == 0x4600 || object.id == 0x4700;
+        if (known && !within_file(object))
+            return false;
         switch (object.id) {
         case 0x4100:
             if (!read_mesh(object))
@@ -201,7 +210,9 @@ bool f_scene_3ds::read_mesh(const chunk& parent)
         seek(sub.data_start);
         switch (sub.id) {
         case 0x4110: {
-            int count = read_u16();
+            int count;
+            if (!read_list_count(sub, 12, &count))
+                return false;
             mesh->resize_vertices(count);
             for (int i = 0; i < count; ++i) {
                 float* p = &mesh->positions[static_cast<std::size_t>(i) * 4];
@@ -217,7 +228,9 @@ bool f_scene_3ds::read_mesh(const chunk& parent)
                 return false;
             break;
         case 0x4140: {
-            int count = read_u16();
+            int count;
+            if (!read_list_count(sub, 8, &count))
+                return false;
             if (mesh->vertex_count() == 0)
                 mesh->resize_vertices(count);
             for (int i = 0; i < count; ++i) {
@@ -253,7 +266,9 @@ bool f_scene_3ds::read_face_list(const chunk& parent, f_mesh& mesh)
         trace_hook("f_scene_3ds::ReadFaceList - internal error: wrong chunk passed as parameter");
         return true;
     }
-    int count = read_u16();
+    int count;
+    if (!read_list_count(parent, 8, &count))
+        return false;
     mesh.faces.assign(static_cast<std::size_t>(count), f_face{});
     mesh.triangles.assign(static_cast<std::size_t>(count) * 3, 0);
     for (f_face& f : mesh.faces) {
@@ -273,7 +288,9 @@ bool f_scene_3ds::read_face_list(const chunk& parent, f_mesh& mesh)
             f_material* material = find_material(name);
             if (material == nullptr)
                 return false;
-            int listed = read_u16();
+            int listed;
+            if (!read_list_count(sub, 2, &listed))
+                return false;
             mesh.used_materials.push_back(material->index());
             for (int k = 0; k < listed; ++k) {
                 int face = read_u16();
@@ -282,6 +299,8 @@ bool f_scene_3ds::read_face_list(const chunk& parent, f_mesh& mesh)
                 mesh.faces[static_cast<std::size_t>(face)].material = material->index();
             }
         } else if (sub.id == 0x4150) {
+            if (!list_fits(sub, count, 4))
+                return false;
             for (f_face& f : mesh.faces)
                 f.smoothing = read_u32();
         }
@@ -383,7 +402,32 @@ float f_scene_3ds::read_percent()
 
 bool f_scene_3ds::take(int size)
 {
-    return position_ + size < size_;
+    return position_ + size <= size_;
+}
+
+bool f_scene_3ds::within_file(const chunk& c)
+{
+    if (c.end <= size_)
+        return true;
+    trace_hook("f_scene_3ds::Read3DS - a chunk runs past the end of the file");
+    return false;
+}
+
+bool f_scene_3ds::list_fits(const chunk& c, long long count, int record)
+{
+    if (count * record <= c.end - tell() && c.end <= size_)
+        return true;
+    trace_hook("f_scene_3ds::Read3DS - a list runs past the end of its chunk");
+    return false;
+}
+
+bool f_scene_3ds::read_list_count(const chunk& c, int record, int* count)
+{
+    *count = 0;
+    if (!list_fits(c, 1, 2))
+        return false;
+    *count = read_u16();
+    return list_fits(c, *count, record);
 }
 
 std::uint8_t f_scene_3ds::read_byte()

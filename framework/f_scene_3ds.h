@@ -6,15 +6,18 @@
 
 // A scene read from a file in the 3DS chunk format (little-endian). The whole file is
 // taken into memory; known chunks are read, all others skipped by their length. Reads
-// never leave the buffer: a value that does not end before the buffer's last byte reads 0.
+// never leave the buffer: a value that does not end within the buffer reads 0. A file
+// shorter than the chunks it reads claim, or a list longer than its chunk, is rejected, so
+// that no value is made up.
 class f_scene_3ds : public f_scene {
 public:
     f_scene_3ds();
     ~f_scene_3ds() override;
 
     // 0; the resource layer's code; 103 without memory for the file; 107 when the file is
-    // not a 3DS scene or is damaged (faces naming missing vertices, material groups naming a
-    // missing material or face, more than 65536 vertices after the smoothing split).
+    // not a 3DS scene or is damaged (cut short, a list running past its chunk, faces naming
+    // missing vertices, material groups naming a missing material or face, more than 65536
+    // vertices after the smoothing split).
     int load(const char* file_name) override;
     void reset() override;
 
@@ -46,6 +49,12 @@ private:
 
     // Reading primitives over the buffer.
     bool take(int size);
+    // Whether the chunk ends within the file (a diagnostic when not).
+    bool within_file(const chunk& c);
+    // Whether count records of record bytes from the current position end within c and the file.
+    bool list_fits(const chunk& c, long long count, int record);
+    // Reads a list's 16-bit count; false when the count or the list does not fit in c.
+    bool read_list_count(const chunk& c, int record, int* count);
     std::uint8_t read_byte();
     std::uint16_t read_u16();
     std::uint32_t read_u32();

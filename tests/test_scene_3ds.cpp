@@ -397,7 +397,7 @@ TEST(scene_3ds, cameras_and_lights_are_kept_but_add_no_mesh)
     EXPECT_FLOAT_EQ(l.outer_range, 500.0f);
 }
 
-TEST(scene_3ds, a_value_ending_at_the_last_byte_of_the_file_reads_0)
+TEST(scene_3ds, a_value_ending_at_the_last_byte_of_the_file_is_read)
 {
     // The vertex list is the file's last chunk: the last z ends exactly at the file's end.
     f_scene_3ds scene;
@@ -427,9 +427,9 @@ TEST(scene_3ds, a_value_ending_at_the_last_byte_of_the_file_reads_0)
     const f_mesh& mesh = scene.mesh(0);
     EXPECT_FLOAT_EQ(mesh.positions[1 * 4 + 2], 7.0f);
     EXPECT_FLOAT_EQ(mesh.positions[2 * 4 + 1], 10.0f);
-    EXPECT_FLOAT_EQ(mesh.positions[2 * 4 + 2], 0.0f);
+    EXPECT_FLOAT_EQ(mesh.positions[2 * 4 + 2], 7.0f);
     EXPECT_FLOAT_EQ(scene.bounds_max().z, 7.0f);
-    EXPECT_FLOAT_EQ(scene.bounds_min().z, 0.0f);
+    EXPECT_FLOAT_EQ(scene.bounds_min().z, 7.0f);
 }
 
 TEST(scene_3ds, damaged_files_are_rejected_with_107_and_leave_the_scene_empty)
@@ -488,7 +488,87 @@ TEST(scene_3ds, damaged_files_are_rejected_with_107_and_leave_the_scene_empty)
     EXPECT_EQ(scene.load(temp_path("missing.3ds").c_str()), 104);
 }
 
-TEST(scene_3ds, every_truncation_and_garbage_loads_or_is_rejected)
+// A file cut anywhere is rejected rather than read with made-up values.
+TEST(scene_3ds, a_file_cut_at_any_byte_is_rejected)
+{
+    model3ds::scene s;
+    s.materials.push_back({"m", "tex.png"});
+    model3ds::mesh box = model3ds::box("box", 0, 0, 0, 1, 1, 1);
+    box.texture_coordinates.assign(static_cast<std::size_t>(box.vertex_count()) * 2, 0.5f);
+    box.groups.push_back({"m", {0, 1, 2}});
+    s.meshes.push_back(box);
+    s.meshes.push_back(triangle());
+    s.cameras.push_back({"cam"});
+    std::string file = model3ds::write(s);
+    f_scene_3ds whole;
+    ASSERT_EQ(load_bytes(whole, file), 0);
+    EXPECT_EQ(whole.mesh_count(), 2);
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        f_scene_3ds scene;
+        ASSERT_EQ(load_bytes(scene, model3ds::write(s)), 0);
+        EXPECT_EQ(load_bytes(scene, file.substr(0, n)), 107) << "cut at " << n;
+        expect_empty(scene);
+    }
+}
+
+// Each list's data is one record shorter than its count says; the bytes after it are other
+// chunks, which must not be read as points, faces, coordinates or smoothing groups.
+TEST(scene_3ds, a_list_longer_than_its_chunk_is_rejected)
+{
+    struct {
+        const char* what;
+        int points, coordinates, faces, grouped, smoothing;
+        int result;
+    } cases[] = {
+        {"whole lists", 3, 3, 1, 1, 1, 0},
+        {"points", 2, 3, 1, 1, 1, 107},
+        {"texture coordinates", 3, 2, 1, 1, 1, 107},
+        {"faces", 3, 3, 0, 1, 1, 107},
+        {"material group", 3, 3, 1, 0, 1, 107},
+        {"smoothing groups", 3, 3, 1, 1, 0, 107},
+    };
+    for (auto& c : cases) {
+        std::string file = editor_file([&](chunk_writer& w) {
+            model3ds::write_material(w, {"m"});
+            w.begin(0x4000);
+            w.str("tri");
+            w.begin(0x4100);
+            w.begin(0x4110);
+            w.u16(3);
+            for (int i = 0; i < c.points * 3; ++i)
+                w.f32(static_cast<float>(i % 4));
+            w.end();
+            w.begin(0x4140);
+            w.u16(3);
+            for (int i = 0; i < c.coordinates * 2; ++i)
+                w.f32(0.25f);
+            w.end();
+            w.begin(0x4120);
+            w.u16(1);
+            for (int i = 0; i < c.faces; ++i) {
+                for (int v : {0, 1, 2, 0})
+                    w.u16(static_cast<std::uint16_t>(v));
+            }
+            w.begin(0x4130);
+            w.str("m");
+            w.u16(1);
+            for (int i = 0; i < c.grouped; ++i)
+                w.u16(0);
+            w.end();
+            w.begin(0x4150);
+            for (int i = 0; i < c.smoothing; ++i)
+                w.u32(1);
+            w.end();
+            w.end();
+            w.end();
+            w.end();
+        });
+        f_scene_3ds scene;
+        EXPECT_EQ(load_bytes(scene, file), c.result) << c.what;
+    }
+}
+
+TEST(scene_3ds, zero_length_chunks_and_garbage_load_or_are_rejected)
 {
     model3ds::scene s;
     s.materials.push_back({"m", "tex.png"});
@@ -497,11 +577,6 @@ TEST(scene_3ds, every_truncation_and_garbage_loads_or_is_rejected)
     s.meshes.push_back(box);
     s.cameras.push_back({"cam"});
     std::string file = model3ds::write(s);
-    for (std::size_t n = 0; n <= file.size(); ++n) {
-        f_scene_3ds scene;
-        int result = load_bytes(scene, file.substr(0, n));
-        EXPECT_TRUE(result == 0 || result == 107) << n << ": " << result;
-    }
 
     // Chunks of length 0 or with lengths beyond their parent end every walk.
     std::string zero_length = editor_file([](chunk_writer& w) {
@@ -578,10 +653,9 @@ TEST(scene_3ds, real_world_models_load_with_sensible_counts_or_are_rejected)
     EXPECT_STREQ(jeep.material(0).map(map_texture).file_name, "jeep1.jpg");
     EXPECT_FLOAT_EQ(jeep.material(0).map(map_texture).amount, 1.0f);
 
-    // The copy cut to 4700 bytes reads what it holds of the whole file.
+    // The copy cut to 4700 bytes ends inside the point list of its fifth mesh, while its first
+    // chunk claims the whole file's 10654 bytes: it is rejected.
     f_scene_3ds cut;
-    int result = cut.load((std::string(BRINDLEMOOR_CORPUS) + "/3ds/test1-first4700.3ds").c_str());
-    EXPECT_TRUE(result == 0 || result == 107) << result;
-    EXPECT_LE(cut.mesh_count(), 9);
-    EXPECT_LE(cut.material_count(), 3);
+    EXPECT_EQ(cut.load((std::string(BRINDLEMOOR_CORPUS) + "/3ds/test1-first4700.3ds").c_str()), 107);
+    expect_empty(cut);
 }
