@@ -12,8 +12,8 @@ packages=(
   libcairo2-dev libpixman-1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  # running headless: a virtual screen and screenshots
-  xvfb xauth imagemagick
+  # running headless: a virtual screen, real pointer and key input, and screenshots
+  xvfb xauth imagemagick xdotool
   # the font the game ships
   fonts-comfortaa
   # the crash report's hand-off to the mail program

@@ -39,11 +39,14 @@ bool libraries_registered = false;
 void (*driver_registration)() = nullptr;
 char driver_parameters[256];
 
-// A library reader over a resource file. The library only sees the first member.
+// A library reader over a resource file, read whole into memory when it is opened: the
+// library reads samples a byte at a time, which straight from the file would cost two
+// system calls per byte. The library only sees the first member.
 struct resource_reader {
     MREADER reader;
-    f_resource* file;
+    unsigned char* bytes;
     long size;
+    long position;
     // Set when a read ran past the file's end, cleared by a seek (as a stdio stream's flag).
     bool at_end;
 };
@@ -51,14 +54,6 @@ struct resource_reader {
 resource_reader* record_of(MREADER* reader)
 {
     return reinterpret_cast<resource_reader*>(reader);
-}
-
-long position_of(resource_reader* record)
-{
-    int position = 0;
-    if (record->file->tell(&position) != result_ok)
-        return -1;
-    return position;
 }
 
 // Library convention (as fseek): 0 on success, -1 on failure. The target is computed here
@@ -72,9 +67,7 @@ int reader_seek(MREADER* reader, long offset, int whence)
         base = 0;
         break;
     case SEEK_CUR:
-        base = position_of(record);
-        if (base < 0)
-            return -1;
+        base = record->position;
         break;
     case SEEK_END:
         base = record->size;
@@ -85,16 +78,14 @@ int reader_seek(MREADER* reader, long offset, int whence)
     long target = base + offset;
     if (target < 0 || target > INT_MAX)
         return -1;
-    if (record->file->seek(0, static_cast<int>(target)) != result_ok)
-        return -1;
+    record->position = target;
     record->at_end = false;
     return 0;
 }
 
 long reader_tell(MREADER* reader)
 {
-    long position = position_of(record_of(reader));
-    return position < 0 ? 0 : position;
+    return record_of(reader)->position;
 }
 
 // Reads never go past the file's end (a package member is followed by other members);
@@ -104,15 +95,14 @@ int reader_read(MREADER* reader, void* destination, size_t length)
     resource_reader* record = record_of(reader);
     if (length == 0)
         return 0;
-    long position = position_of(record);
-    long available = position < 0 ? 0 : record->size - position;
+    long available = record->size - record->position;
     if (available < 0)
         available = 0;
     size_t count = length < static_cast<size_t>(available) ? length : static_cast<size_t>(available);
     bool complete = count == length;
-    if (count > 0 && record->file->read(destination, static_cast<int>(count)) != result_ok) {
-        count = 0;
-        complete = false;
+    if (count > 0) {
+        std::memcpy(destination, record->bytes + record->position, count);
+        record->position += static_cast<long>(count);
     }
     if (count < length)
         std::memset(static_cast<char*>(destination) + count, 0, length - count);
@@ -441,19 +431,32 @@ int f_sound_platform::open_reader(const char* name, MREADER** reader)
         delete file;
         return result;
     }
+    int size = file->size();
+    if (size < 0)
+        size = 0;
     auto* record = new (std::nothrow) resource_reader{};
-    if (record == nullptr) {
+    auto* bytes = new (std::nothrow) unsigned char[size > 0 ? size : 1];
+    if (record == nullptr || bytes == nullptr) {
+        delete record;
+        delete[] bytes;
         delete file;
         return result_out_of_memory;
     }
-    int size = file->size();
+    result = size > 0 ? file->read(bytes, size) : result_ok;
+    delete file;
+    if (result != result_ok) {
+        delete record;
+        delete[] bytes;
+        return result;
+    }
     record->reader.Seek = reader_seek;
     record->reader.Tell = reader_tell;
     record->reader.Read = reader_read;
     record->reader.Get = reader_get;
     record->reader.Eof = reader_eof;
-    record->file = file;
-    record->size = size < 0 ? 0 : size;
+    record->bytes = bytes;
+    record->size = size;
+    record->position = 0;
     *reader = &record->reader;
     return result_ok;
 }
@@ -463,7 +466,7 @@ void f_sound_platform::close_reader(MREADER* reader)
     if (reader == nullptr)
         return;
     resource_reader* record = record_of(reader);
-    delete record->file;
+    delete[] record->bytes;
     delete record;
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the menu sets up for play: the course, whether a course or a single hole is played,
+// the range of holes, the play mode, the hole to start with and the pattern of the hole files.
+class g_course {
+public:
+    enum course_choice : int { course_a = 0, course_b = 1, course_random = 99 };
+    enum mode : int { mode_practice = 0, mode_first_nine = 1, mode_last_nine = 2, mode_all_holes = 3 };
+    static constexpr int pattern_size = 260;
+
+    // Back to the state before any choice: course A, practice of hole 1.
+    void reset();
+    // Practice of the chosen hole: play mode 0 and the pattern of the course.
+    void start_practice();
+    // Course play over the chosen range (command 11, 12 or 13; anything else is an
+    // assertion): play mode, first hole and the pattern of the course.
+    void start_course();
+
+    int course = course_a;
+    // Set by "Play course", cleared by "Practice hole": decides the panel after the course.
+    bool course_play = false;
+    // The command of the chosen range.
+    int range = 0;
+    int play_mode = mode_practice;
+    int hole = 1;
+    char hole_pattern[pattern_size] = {};
+
+private:
+    void choose_pattern();
+};
+
+// The course set-up of the one game.
+extern g_course game_course;
