@@ -8,6 +8,7 @@
 #include "f_process_platform.h"
 #include "f_resource_package.h"
 #include "f_sound.h"
+#include "f_timer.h"
 #include "f_window.h"
 #include "f_window_button.h"
 #include "g_commands.h"
@@ -61,6 +62,14 @@ void delete_and_clear(T*& object)
     object = nullptr;
 }
 
+// Marks the first frame of the menu in the trace: the frame clock's first tick composes and
+// presents it right after its callbacks have run.
+bool trace_first_frame(void*, int)
+{
+    g_trace::line("frame: first");
+    return false;
+}
+
 // The course set-up and its first hole come with the in-game screen; until it exists, the
 // start of play ends in a fresh menu.
 void start_play()
@@ -109,6 +118,8 @@ g_game::g_game()
         game_sound->load_sample(effect_files[slot], slot);
 
     g_menu::enter_menu();
+    if (g_trace::enabled())
+        add_timer(&trace_first_frame, nullptr);
 }
 
 g_game::~g_game()

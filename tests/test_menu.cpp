@@ -496,7 +496,7 @@ TEST_F(menu_test, the_sound_button_latches_while_the_sound_is_off_and_the_switch
 
 TEST_F(menu_test, the_trace_names_states_panels_and_commands_only_when_asked)
 {
-    const char* expected = "state: menu\npanel: 0\n"
+    const char* expected = "state: menu\npanel: 0\nframe: first\n"
                            "command: 5\npanel: 8\n"
                            "command: 21\npanel: 0\n"
                            "command: 25\n"
