@@ -48,9 +48,9 @@ protected:
     }
 
     // Starts the game and lets the menu finish rising.
-    void start()
+    void start(const fs::path& data_folder = BRINDLEMOOR_BUILD_DIR)
     {
-        game = std::make_unique<scripted_game>(config);
+        game = std::make_unique<scripted_game>(config, data_folder);
         ASSERT_TRUE(game->settle());
         ASSERT_EQ(g_game::state(), g_state::menu);
         ASSERT_EQ(scripted_game::panel(), g_menu_panels::main_menu);
@@ -169,6 +169,29 @@ TEST_F(menu_test, title_background_scrolls_a_pixel_a_frame_and_wraps_where_the_c
                                  static_cast<std::size_t>(screen_width * bytes)))
             << "row " << y;
     s->unlock();
+}
+
+TEST_F(menu_test, the_title_music_starts_from_its_beginning_at_every_entry_of_the_menu)
+{
+    // The generated package, and a module beside it as a loose file.
+    fs::path data = config / "data";
+    fs::create_directories(data);
+    fs::create_symlink(fs::path(BRINDLEMOOR_BUILD_DIR) / "data.gpk", data / "data.gpk");
+    fs::copy_file(fs::path(BRINDLEMOOR_CORPUS) / "music" / "openmpt-test.xm", data / "title.xm");
+    start(data);
+    ASSERT_NE(Player_GetModule(), nullptr);
+    ASSERT_GE(Player_GetModule()->numpos, 2);
+    Player_SetPosition(1);
+    ASSERT_EQ(Player_GetModule()->sngpos, 1);
+
+    choose("Practice hole");
+    choose("Course A");
+    choose("Hole 1");
+    choose("Practice hole");
+    ASSERT_EQ(g_game::state(), g_state::menu);
+    ASSERT_NE(Player_GetModule(), nullptr);
+    EXPECT_EQ(Player_GetModule()->sngpos, 0);
+    EXPECT_TRUE(Player_Active());
 }
 
 TEST_F(menu_test, main_menu_buttons_lead_to_their_panels_and_main_menu_back)
