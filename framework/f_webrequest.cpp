@@ -1,0 +1,3 @@
+#include "f_webrequest.h"
+
+f_webrequest::~f_webrequest() = default;
