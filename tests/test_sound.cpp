@@ -451,3 +451,22 @@ TEST_F(sound_test, sound_system_starts_again_after_shut_down)
     wait_for_output();
     EXPECT_GT(loudest(played()), 3000);
 }
+
+TEST_F(sound_test, reloading_a_slot_stops_the_effect_it_was_playing)
+{
+    // A long effect, replaced while it plays by a much shorter one, which takes over the
+    // freed sample's handle: the old voice must not go on reading with the old length.
+    write_file(folder / "long.wav", make_wav(22050 * 4));
+    write_file(folder / "short.wav", make_wav(64));
+    f_sound sound(nullptr);
+    sound.load_sample(path("long.wav").c_str(), 6);
+    int voice = sound.play_sample(6);
+    ASSERT_GE(voice, 0);
+    wait_for_output(8192);
+    ASSERT_FALSE(Voice_Stopped(static_cast<SBYTE>(voice)));
+    sound.load_sample(path("short.wav").c_str(), 6);
+    ASSERT_TRUE(sound.has_sample(6));
+    EXPECT_TRUE(Voice_Stopped(static_cast<SBYTE>(voice)));
+    // The mixer goes on without reading the freed sample (ASan shows such a read).
+    wait_for_output(fs::file_size(output) - 44 + 65536);
+}

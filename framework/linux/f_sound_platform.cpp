@@ -6,12 +6,14 @@
 #include <semaphore.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "f_message.h"
@@ -25,6 +27,8 @@ constexpr int update_period_ms = 20;
 constexpr int idle_period_ms = 250;
 constexpr int music_channels = 12;
 constexpr int effect_voices = 2;
+// Voice numbers are bytes in the library.
+constexpr int voice_numbers = 256;
 
 // Set once the library and the thread are up; cleared to end the thread.
 std::atomic<bool> initialised{false};
@@ -34,6 +38,8 @@ sem_t wake_up;
 pthread_t update_thread;
 MODULE* current_module = nullptr;
 SAMPLE* samples[sound_sample_slots];
+// The sample each voice was last started with (game thread only).
+SAMPLE* voice_samples[voice_numbers];
 
 bool libraries_registered = false;
 void (*driver_registration)() = nullptr;
@@ -296,12 +302,28 @@ void stop_current_module()
     current_module = nullptr;
 }
 
+// The mixer reads a playing sample's data, and a freed sample's handle goes to the next
+// sample loaded: so the voices that play it are silenced and the sample is freed under the
+// library's lock, which the update thread holds while it mixes. A voice started but not yet
+// mixed would still start, so its frequency goes to 0 as well (the mixer skips such a voice).
 void empty_slot(int slot)
 {
-    if (samples[slot] != nullptr) {
-        Sample_Free(samples[slot]);
-        samples[slot] = nullptr;
+    SAMPLE* sample = samples[slot];
+    if (sample == nullptr)
+        return;
+    samples[slot] = nullptr;
+    MikMod_Lock();
+    for (int voice = 0; voice < voice_numbers; ++voice) {
+        if (voice_samples[voice] != sample)
+            continue;
+        voice_samples[voice] = nullptr;
+        if (md_driver != nullptr) {
+            md_driver->VoiceStop(static_cast<UBYTE>(voice));
+            md_driver->VoiceSetFrequency(static_cast<UBYTE>(voice), 0);
+        }
     }
+    Sample_Free(sample);
+    MikMod_Unlock();
 }
 
 } // namespace
@@ -401,6 +423,8 @@ int f_sound_platform::play_sample(int slot)
         return -1;
     MikMod_EnableOutput();
     int voice = static_cast<signed char>(Sample_Play(samples[slot], 0, 0));
+    if (voice >= 0)
+        voice_samples[voice] = samples[slot];
     wake_update_thread();
     return voice;
 }
@@ -418,6 +442,7 @@ void f_sound_platform::shut_down()
     for (int slot = 0; slot < sound_sample_slots; ++slot)
         empty_slot(slot);
     MikMod_Exit();
+    std::fill(std::begin(voice_samples), std::end(voice_samples), nullptr);
 }
 
 int f_sound_platform::open_reader(const char* name, MREADER** reader)
