@@ -204,9 +204,13 @@ void click(const std::string& window, int x, int y)
         std::fprintf(stderr, "xdotool failed\n");
 }
 
-std::string game_window()
+// The visible window of the given game process: a window of an earlier run that the server
+// has not yet removed would make every click fail.
+std::string game_window(int pid)
 {
-    std::FILE* p = popen("xdotool search --name '^Brindlemoor$' 2>/dev/null | head -n1", "r");
+    std::string command =
+        "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^Brindlemoor$' 2>/dev/null | head -n1";
+    std::FILE* p = popen(command.c_str(), "r");
     char line[64] = {};
     if (p != nullptr) {
         if (std::fgets(line, sizeof line, p) == nullptr)
@@ -239,7 +243,7 @@ void memory_after_panels(benchmark::State& state)
             state.SkipWithError("the game did not start");
             return;
         }
-        std::string window = game_window();
+        std::string window = game_window(game.pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         for (auto& c : clicks) {
             click(window, c[0], c[1]);
