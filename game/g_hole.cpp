@@ -166,7 +166,7 @@ int g_hole::load_sheets()
 
 int g_hole::create_view()
 {
-    int width = 212 * size_, height = 106 * size_;
+    int width = geometry().map_width(), height = geometry().map_height();
     map_window_ = new f_window(f_window::root(), 0, 0, width, height, mode_opaque, 256);
     map_window_->create_surface();
 
@@ -261,15 +261,15 @@ void g_hole::turn_models()
 
 void g_hole::paint_map(f_surface* target)
 {
-    mat_cell_column_ = ball_.x / cell_side;
-    mat_cell_row_ = ball_.y / cell_side;
+    mat_cell_column_ = g_hole_geometry::world_cell(ball_.x);
+    mat_cell_row_ = g_hole_geometry::world_cell(ball_.y);
     mat_column_ = tee_mat_column(aim_);
     paint_area(target, {0, 0, target->width(), target->height()});
 }
 
 void g_hole::paint_area(f_surface* target, const area& clip)
 {
-    int width = 212 * size_, height = 106 * size_;
+    int width = geometry().map_width(), height = geometry().map_height();
     f_surface* sheet = tile_sheet_->surface();
     for (int X = 0; X < width; X += 212) {
         copy_clipped(target, clip, sheet, X, 0, 0, 159, 212, 53, true);
@@ -306,8 +306,8 @@ void g_hole::block_of(int X, int Y, int* u, int* v) const
         return;
     std::uint32_t w = cell(i, j);
     int kind = cell_kind(w);
-    *u = 212 * (kind == 2 ? cell_frame(w) : cell_column(w));
-    *v = 212 * kind;
+    *u = block_size * (kind == 2 ? cell_frame(w) : cell_column(w));
+    *v = block_size * kind;
 }
 
 void g_hole::draw_cell(f_surface* target, const area& clip, int X, int Y)
@@ -326,8 +326,8 @@ bool g_hole::animation_tick(void* data, int ticks)
     if (frame == cell_frame(w))
         return true;
     hole->set_cell(node->column, node->row, (w & ~(15u << 10)) | (static_cast<std::uint32_t>(frame) << 10));
-    int X = 106 * (node->column - node->row) - hole->origin_x();
-    int Y = 53 * (node->column + node->row);
+    g_map_point reference = hole->geometry().cell_reference(node->column, node->row);
+    int X = reference.x, Y = reference.y;
     // The new frame changes only the cell's tile box. Everything in the box is painted again in
     // depth order, so the cells behind keep the tee mat and the cells in front keep the walls
     // that rise into the box.
@@ -468,61 +468,47 @@ void g_hole::draw_record(g_sprite_record& record, bool is_ball)
             take_ball_picture();
         rendered = true;
     }
-    int X = (x - y) / 10 - origin_x();
-    int Y = (x + y) / 20 - (53 * z) / 159 - 53;
+    g_map_point place = geometry().sprite_origin(x, y, z);
     if (!moved && !rendered)
         return;
     if (is_ball) {
         f_surface* target = record.window->surface();
         target->blit(record.sprite->image_surface(), ball_left, ball_top, ball_left, ball_top, ball_right - ball_left,
                      ball_bottom - ball_top);
-        int c0i = (x + ball_.footprint[0]) / cell_side, c0j = (y + ball_.footprint[1]) / cell_side;
-        int g = -53 - (53 * z) / 159;
-        int ox = origin_x();
-        auto reference = [&](int i, int j, int* rx, int* ry) {
-            *rx = 106 * (i - j) - ox;
-            *ry = 53 * (i + j);
-        };
-        int rx, ry;
-        reference(c0i, c0j, &rx, &ry);
-        hide_behind_walls(g, rx, ry, 180, 359);
+        int c0i = g_hole_geometry::world_cell(x + ball_.footprint[0]);
+        int c0j = g_hole_geometry::world_cell(y + ball_.footprint[1]);
+        int g = -g_hole_geometry::sprite_offset - g_hole_geometry::height_offset(z);
+        hide_behind_walls(g, geometry().cell_reference(c0i, c0j), 180, 359);
         const int front[3][2] = {{1, 0}, {0, 1}, {1, 1}};
-        for (auto& d : front) {
-            reference(c0i + d[0], c0j + d[1], &rx, &ry);
-            hide_behind_walls(g, rx, ry, 0, 359);
-        }
+        for (auto& d : front)
+            hide_behind_walls(g, geometry().cell_reference(c0i + d[0], c0j + d[1]), 0, 359);
     }
     if (moved) {
-        record.window->set_geometry(X, Y, record.window->width(), record.window->height());
+        record.window->set_geometry(place.x, place.y, record.window->width(), record.window->height());
         moved = false;
     } else {
         record.window->invalidate(0, 0, record.window->width(), record.window->height());
     }
 }
 
-void g_hole::hide_behind_walls(int g, int X, int Y, int lo, int hi)
+void g_hole::hide_behind_walls(int g, g_map_point reference, int lo, int hi)
 {
-    const std::uint8_t* codes = tile_sheet_->alpha_map();
-    int sheet_width = tile_sheet_->width();
-    int u, v;
-    block_of(X, Y, &u, &v);
-    int ox = origin_x();
-    int sx = (ball_.x - ball_.y) / 10 - ox;
-    int sy = (ball_.x + ball_.y) / 20 + g;
-    int left = std::max(sx + ball_left, X), right = std::min(sx + ball_right, X + 212);
-    int top = std::max(sy + ball_top, Y - 106), bottom = std::min(sy + ball_bottom, Y + 106);
-    if (left >= right || top >= bottom)
+    overlap o;
+    if (!ball_overlap(reference, g, &o))
         return;
+    // The picture shows the cell's frame, which may differ from the block the simulation reads.
+    int u, v;
+    block_of(reference.x, reference.y, &u, &v);
     f_surface* surface = ball_record_.window->surface();
     int pitch;
     std::uint8_t* pixels = surface->lock(&pitch);
     int bytes = bytes_per_pixel(surface->format());
     std::uint32_t key = surface->colour_key();
-    for (int py = top; py < bottom; ++py) {
-        const std::uint8_t* row = codes + (static_cast<long long>(v + py - (Y - 106)) * sheet_width + u + left - X);
-        std::uint8_t* out = pixels + static_cast<long long>(py - sy) * pitch;
-        for (int px = left; px < right; ++px) {
-            int c = row[px - left];
+    // Only ball pixels need hiding: the rest of the picture is transparent already.
+    scan_ball_pixels(o, u, v, [&](int px, int py, const std::uint8_t* codes, int count) {
+        std::uint8_t* out = pixels + static_cast<long long>(py - o.picture.y) * pitch + (px - o.picture.x) * bytes;
+        for (int k = 0; k < count; ++k) {
+            int c = codes[k];
             if (c == 32 || c == 65 || c == 73)
                 c = 255;
             else if (c < 76)
@@ -531,9 +517,9 @@ void g_hole::hide_behind_walls(int g, int X, int Y, int lo, int hi)
             if (angle >= 360)
                 angle -= 360;
             if (lo <= angle && angle <= hi)
-                surface_write_pixel(out + (px - sx) * bytes, bytes, key);
+                surface_write_pixel(out + k * bytes, bytes, key);
         }
-    }
+    });
     surface->unlock();
 }
 
@@ -547,12 +533,14 @@ void g_hole::fade_out()
 
 void g_hole::ball_screen_position(int* x, int* y) const
 {
-    *x = (ball_.x - ball_.y) / 10 - origin_x() + 106;
-    *y = (ball_.x + ball_.y) / 20 + 106;
+    g_map_point p = geometry().view_point(ball_.x, ball_.y);
+    *x = p.x;
+    *y = p.y;
 }
 
 void g_hole::cup_screen_position(int* x, int* y) const
 {
-    *x = 106 * (cup_column_ - cup_row_) - origin_x() + 106;
-    *y = 53 * (cup_column_ + cup_row_) + 106;
+    g_map_point p = geometry().view_point(g_hole_geometry::cell_world(cup_column_), g_hole_geometry::cell_world(cup_row_));
+    *x = p.x;
+    *y = p.y;
 }

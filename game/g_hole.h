@@ -79,7 +79,7 @@ private:
     void block_of(int X, int Y, int* u, int* v) const;
     void draw_record(g_sprite_record& record, bool ball);
     void take_ball_picture();
-    void hide_behind_walls(int g, int X, int Y, int lo, int hi);
+    void hide_behind_walls(int g, g_map_point reference, int lo, int hi);
     void turn_models();
     static bool aim_tick(void* hole, int ticks);
     static bool animation_tick(void* cell, int ticks);

@@ -225,9 +225,9 @@ int g_hole_map::parse_map(const char* buffer, int length)
     if (text.next_line(line) < 0)
         return damaged("rows: the last row must end with a line feed");
 
-    start_x_ = cell_side * tx;
-    start_y_ = cell_side * ty;
-    start_z_ = level_height * cell_level(cell(tx, ty));
+    start_x_ = g_hole_geometry::cell_world(tx);
+    start_y_ = g_hole_geometry::cell_world(ty);
+    start_z_ = g_hole_geometry::level_world(cell_level(cell(tx, ty)));
 
     int g = (level_height * p) / 100;
     int h = 530 - (cell_side * g) / level_height;
@@ -235,8 +235,8 @@ int g_hole_map::parse_map(const char* buffer, int length)
     if (angle >= 360)
         angle %= 360;
     double radians = static_cast<double>(angle) * M_PI / 180.0;
-    exit_x_ = cell_side * ex + static_cast<int>(std::trunc(h * std::cos(radians)));
-    exit_y_ = cell_side * ey + static_cast<int>(std::trunc(h * std::sin(radians)));
+    exit_x_ = g_hole_geometry::cell_world(ex) + static_cast<int>(std::trunc(h * std::cos(radians)));
+    exit_y_ = g_hole_geometry::cell_world(ey) + static_cast<int>(std::trunc(h * std::sin(radians)));
     exit_angle_ = b;
     return result_ok;
 }

@@ -3,10 +3,8 @@
 #include <cstdint>
 
 #include "f_object.h"
+#include "g_hole_geometry.h"
 
-// World geometry of a hole: integer world units, truncating divisions.
-constexpr int cell_side = 1060;
-constexpr int level_height = 159;
 constexpr int max_grid = 30;
 
 // Fields of a cell word.

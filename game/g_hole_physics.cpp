@@ -83,6 +83,24 @@ void g_hole_physics::set_ball_picture(const std::uint8_t* mask)
     ball_.footprint[1] = 10 * (top - 53);
     ball_.footprint[2] = 5 * right;
     ball_.footprint[3] = 10 * (bottom - 53);
+
+    // The ball pixels of the visible rectangle as runs, row by row, left to right.
+    spans_.clear();
+    for (int r = 0; r < ball_rows; ++r) {
+        row_spans_[r] = static_cast<int>(spans_.size());
+        const std::uint8_t* row = &ball_mask_[static_cast<std::size_t>((ball_top + r) * sprite_size)];
+        for (int x = ball_left; x < ball_right;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            int from = x;
+            while (x < ball_right && row[x] != 0)
+                ++x;
+            spans_.push_back({from, x});
+        }
+    }
+    row_spans_[ball_rows] = static_cast<int>(spans_.size());
 }
 
 void g_hole_physics::set_aim(int aim)
@@ -136,97 +154,123 @@ void g_hole_physics::add_polar(double& heading, double& speed, double direction,
 
 void g_hole_physics::cell_of(int X, int Y, int* i, int* j) const
 {
-    int ox = origin_x();
-    *i = (ox + 2 * Y + X) / 212;
-    *j = (Y - (ox + X) / 2) / 106;
+    g_cell_index c = geometry().cell_at(X, Y);
+    *i = c.column;
+    *j = c.row;
 }
 
-int g_hole_physics::probe(int X, int Y, int g, int lo, int hi, int* ball_pixels, int* floor_pixels) const
+void g_hole_physics::block_origin(int X, int Y, int* u, int* v) const
 {
-    *ball_pixels = 0;
-    *floor_pixels = 0;
-    if (codes_ == nullptr)
-        return 0;
-    int i, j;
-    cell_of(X, Y, &i, &j);
-    int u = 0, v = 0;
-    if (i >= 0 && i < size_ && j >= 0 && j < size_) {
-        std::uint32_t w = cell(i, j);
-        u = 212 * cell_column(w);
-        v = 212 * cell_kind(w);
+    g_cell_index c = geometry().cell_at(X, Y);
+    *u = 0;
+    *v = 0;
+    if (geometry().inside(c.column, c.row)) {
+        std::uint32_t w = cell(c.column, c.row);
+        *u = block_size * cell_column(w);
+        *v = block_size * cell_kind(w);
     }
-    int ox = origin_x();
-    int sx = (ball_.x - ball_.y) / 10 - ox;
-    int sy = (ball_.x + ball_.y) / 20 + g;
-    // Overlap of the ball's visible rectangle with the cell's tile box, in map pixels.
-    int left = std::max(sx + ball_left, X);
-    int right = std::min(sx + ball_right, X + 212);
-    int top = std::max(sy + ball_top, Y - 106);
-    int bottom = std::min(sy + ball_bottom, Y + 106);
-    if (left >= right || top >= bottom)
-        return 0;
+}
 
-    bool floor_mode = lo == -1 && hi == -1;
-    int h = static_cast<int>(heading_);
-    int primary = 0, secondary = 0;
-    bool foot = false;
-    int n = 0, f = 0;
-    for (int py = top; py < bottom; ++py) {
-        const std::uint8_t* mask = &ball_mask_[static_cast<std::size_t>((py - sy) * sprite_size)];
-        const std::uint8_t* row = codes_ + (static_cast<long long>(v + py - (Y - 106)) * codes_width_ + u + left - X);
-        for (int px = left; px < right; ++px) {
-            if (mask[px - sx] == 0)
-                continue;
-            ++n;
-            int c = row[px - left];
+bool g_hole_physics::ball_overlap(g_map_point reference, int g, overlap* out) const
+{
+    g_map_point p = geometry().map_point(ball_.x, ball_.y, 0);
+    out->picture = {p.x, p.y + g};
+    out->box = g_hole_geometry::block_origin(reference);
+    out->left = std::max(out->picture.x + ball_left, out->box.x);
+    out->right = std::min(out->picture.x + ball_right, out->box.x + block_size);
+    out->top = std::max(out->picture.y + ball_top, out->box.y);
+    out->bottom = std::min(out->picture.y + ball_bottom, out->box.y + block_size);
+    return out->left < out->right && out->top < out->bottom;
+}
+
+void g_hole_physics::scan_cell(g_map_point reference, int g, cell_scan* s) const
+{
+    s->n = 0;
+    s->f = 0;
+    s->floor = 0;
+    s->foot = false;
+    s->walls = 0;
+    if (codes_ == nullptr)
+        return;
+    overlap o;
+    if (!ball_overlap(reference, g, &o))
+        return;
+    int u, v;
+    block_origin(reference.x, reference.y, &u, &v);
+    scan_ball_pixels(o, u, v, [s](int, int, const std::uint8_t* codes, int count) {
+        s->n += count;
+        // Most runs lie on plain ground or on one floor: a quick look that the compiler turns
+        // into vector code decides whether the pixels need a closer one.
+        unsigned any = 0, special = 0;
+        int zeros = 0;
+        for (int k = 0; k < count; ++k) {
+            unsigned c = codes[k];
+            any |= c;
+            special |= static_cast<unsigned>(c >= 76) | static_cast<unsigned>(c == 32);
+            zeros += c == 0;
+        }
+        if (any == 0)
+            return;
+        if (special == 0) {
+            s->f += count - zeros;
+            int k = count - 1;
+            while (codes[k] == 0)
+                --k;
+            s->floor = codes[k];
+            return;
+        }
+        for (int k = 0; k < count; ++k) {
+            int c = codes[k];
             if (c == 0)
                 continue;
             if (c >= 76) {
-                if (floor_mode)
-                    continue;
-                int a = (2 * (255 - c) + 270) % 360;
-                int b = (2 * (255 - c) + 90) % 360;
-                int& slot = (lo <= a && a <= hi) ? primary : secondary;
-                if (slot == 0 || std::abs(b - h) <= 90 || std::abs(b - h + 360) <= 90)
-                    slot = c;
+                s->wall[s->walls++] = static_cast<std::uint8_t>(c);
             } else if (c == 32) {
-                foot = true;
-            } else if (floor_mode) {
-                primary = c;
-                ++f;
+                s->foot = true;
+            } else {
+                s->floor = c;
+                ++s->f;
             }
         }
+    });
+}
+
+int g_hole_physics::wall_result(const cell_scan& s, int lo, int hi) const
+{
+    int h = static_cast<int>(heading_);
+    int primary = 0, secondary = 0;
+    for (int k = 0; k < s.walls; ++k) {
+        int c = s.wall[k];
+        int a = (2 * (255 - c) + 270) % 360;
+        int b = (2 * (255 - c) + 90) % 360;
+        int& slot = (lo <= a && a <= hi) ? primary : secondary;
+        if (slot == 0 || std::abs(b - h) <= 90 || std::abs(b - h + 360) <= 90)
+            slot = c;
     }
-    if (foot && secondary != 0) {
+    if (s.foot && secondary != 0) {
         int b = (2 * (300 - secondary)) % 360;
         if (primary == 0 || std::abs(b - h) <= 90 || std::abs(b - h + 360) <= 90)
             primary = secondary;
     }
-    *ball_pixels = n;
-    *floor_pixels = f;
     return primary;
+}
+
+int g_hole_physics::probe(int X, int Y, int g, int lo, int hi, int* ball_pixels, int* floor_pixels) const
+{
+    cell_scan s;
+    scan_cell({X, Y}, g, &s);
+    *ball_pixels = s.n;
+    bool floor_mode = lo == -1 && hi == -1;
+    *floor_pixels = floor_mode ? s.f : 0;
+    return floor_mode ? s.floor : wall_result(s, lo, hi);
 }
 
 void g_hole_physics::corners(int* c0i, int* c0j, int* c1i, int* c1j) const
 {
-    *c0i = (ball_.x + ball_.footprint[0]) / cell_side;
-    *c0j = (ball_.y + ball_.footprint[1]) / cell_side;
-    *c1i = (ball_.x + ball_.footprint[2]) / cell_side;
-    *c1j = (ball_.y + ball_.footprint[3]) / cell_side;
-}
-
-int g_hole_physics::probe_cells(const int (*cells)[2], int count, int ci, int cj, int g, int lo, int hi, int* n,
-                                int* f) const
-{
-    int ox = origin_x();
-    int code = 0;
-    for (int k = 0; k < count; ++k) {
-        int i = ci + cells[k][0], j = cj + cells[k][1];
-        code = probe(106 * (i - j) - ox, 53 * (i + j), g, lo, hi, n, f);
-        if (code != 0)
-            break;
-    }
-    return code;
+    *c0i = g_hole_geometry::world_cell(ball_.x + ball_.footprint[0]);
+    *c0j = g_hole_geometry::world_cell(ball_.y + ball_.footprint[1]);
+    *c1i = g_hole_geometry::world_cell(ball_.x + ball_.footprint[2]);
+    *c1j = g_hole_geometry::world_cell(ball_.y + ball_.footprint[3]);
 }
 
 bool g_hole_physics::step()
@@ -292,14 +336,37 @@ bool g_hole_physics::rolling_tick()
 
     while (remaining != 0) {
         double d = remaining > longest_substep ? longest_substep : remaining;
-        ball_.x += static_cast<int>(std::trunc(std::cos(radians(heading_)) * d));
-        ball_.y += static_cast<int>(std::trunc(std::sin(radians(heading_)) * d));
+        if (heading_ != trig_heading_) {
+            trig_heading_ = heading_;
+            cos_heading_ = std::cos(radians(heading_));
+            sin_heading_ = std::sin(radians(heading_));
+        }
+        ball_.x += static_cast<int>(std::trunc(cos_heading_ * d));
+        ball_.y += static_cast<int>(std::trunc(sin_heading_ * d));
         ball_.moved = true;
         corners(&c0i, &c0j, &c1i, &c1j);
-        int g = -53 - (53 * ball_.z) / 159;
+        int g = -g_hole_geometry::sprite_offset - g_hole_geometry::height_offset(ball_.z);
 
+        // The floor under the ball: the first of its cells that shows a floor code. The scans
+        // serve the walls of the same cells below.
+        g_hole_geometry geo = geometry();
+        int scanned = 0;
+        auto floor_scan = [&](int k) -> const cell_scan& {
+            while (scanned <= k) {
+                scan_cell(geo.cell_reference(c0i + floor_cells[scanned][0], c0j + floor_cells[scanned][1]), g,
+                          &floor_scans_[scanned]);
+                ++scanned;
+            }
+            return floor_scans_[k];
+        };
         int n = 0, f = 0;
-        int code = probe_cells(floor_cells, 4, c0i, c0j, g, -1, -1, &n, &f);
+        int code = 0;
+        for (int k = 0; k < 4 && code == 0; ++k) {
+            const cell_scan& s = floor_scan(k);
+            code = s.floor;
+            n = s.n;
+            f = s.f;
+        }
 
         if (code >= 48 && code <= 51) {
             double direction = (51 - code) * 90;
@@ -351,9 +418,16 @@ bool g_hole_physics::rolling_tick()
             push_flag = true;
         }
 
-        int w = probe_cells(floor_cells, 4, c0i, c0j, g, 0, 179, &n, &f);
-        if (w == 0)
-            w = probe_cells(front_cells, 3, c1i, c1j, g, 0, 359, &n, &f);
+        // Walls of the ball's cells facing away from the viewer, then every wall of the cells in
+        // front of its far corner.
+        int w = 0;
+        for (int k = 0; k < 4 && w == 0; ++k)
+            w = wall_result(floor_scan(k), 0, 179);
+        for (int k = 0; k < 3 && w == 0; ++k) {
+            cell_scan& s = front_scan_;
+            scan_cell(geo.cell_reference(c1i + front_cells[k][0], c1j + front_cells[k][1]), g, &s);
+            w = wall_result(s, 0, 359);
+        }
         if (w >= 76) {
             int wall = 2 * (255 - w);
             int normal = wall + 90;

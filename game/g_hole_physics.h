@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,7 @@ enum g_hole_event : int {
 // Size of a rendered sprite picture and the part of the ball picture that meets the ground.
 constexpr int sprite_size = 212;
 constexpr int ball_left = 88, ball_top = 89, ball_right = 124, ball_bottom = 113;
+constexpr int ball_rows = ball_bottom - ball_top;
 
 // Where the ball is and how its picture meets the ground.
 struct g_ball_state {
@@ -54,6 +56,35 @@ public:
     // Surface code under the ball picture placed for height offset g over the cell whose
     // reference point is (X, Y). Floor mode: lo = hi = -1; wall mode: 0 <= lo <= hi <= 359.
     int probe(int X, int Y, int g, int lo, int hi, int* ball_pixels, int* floor_pixels) const;
+
+    // Where the ball's visible rectangle, with its picture's top-left corner at picture, overlaps
+    // the tile box of the cell whose reference point is reference: map pixels, right and bottom
+    // excluded. False when they do not overlap.
+    struct overlap {
+        int left, top, right, bottom;
+        g_map_point picture;
+        g_map_point box;
+    };
+    bool ball_overlap(g_map_point reference, int g, overlap* out) const;
+    // Visits the ball pixels of an overlap row by row from the top, left to right: for each run
+    // of ball pixels in a row, run(map x, map y, codes, count) with the codes of block (u, v)
+    // under the run.
+    template <class F>
+    void scan_ball_pixels(const overlap& o, int u, int v, F run) const
+    {
+        for (int py = o.top; py < o.bottom; ++py) {
+            int r = py - o.picture.y - ball_top;
+            const std::uint8_t* codes =
+                codes_ + (static_cast<long long>(v + py - o.box.y) * codes_width_ + u - o.box.x);
+            for (int k = row_spans_[r]; k < row_spans_[r + 1]; ++k) {
+                int a = std::max(spans_[k].left + o.picture.x, o.left);
+                int b = std::min(spans_[k].right + o.picture.x, o.right);
+                if (a < b)
+                    run(a, py, codes + a, b - a);
+            }
+        }
+    }
+    g_hole_geometry geometry() const { return g_hole_geometry(size_); }
     // Adds magnitude at direction to the motion (speed at heading).
     static void add_polar(double& heading, double& speed, double direction, double magnitude);
 
@@ -75,7 +106,7 @@ public:
     int cup_cover() const { return cup_cover_; }
     int tunnel_cover() const { return tunnel_cover_; }
     int ball_kind() const { return ball_kind_; }
-    int origin_x() const { return 106 - 106 * size_; }
+    int origin_x() const { return geometry().origin_x(); }
 
 protected:
     // Hooks for the view: events go to the game, the sprites follow the ball.
@@ -92,8 +123,24 @@ protected:
     int power_ = 100;
 
 private:
+    // What the ball pixels over one cell's tile box hold: ball and floor pixel counts, the last
+    // floor code, whether a wall foot was touched, and the wall codes in scan order.
+    struct cell_scan {
+        int n = 0, f = 0;
+        int floor = 0;
+        bool foot = false;
+        int walls = 0;
+        std::uint8_t wall[ball_rows * (ball_right - ball_left)];
+    };
+    // A run of ball pixels in a row of the visible rectangle, in picture columns.
+    struct span {
+        int left, right;
+    };
+
     void corners(int* c0i, int* c0j, int* c1i, int* c1j) const;
-    int probe_cells(const int (*cells)[2], int count, int ci, int cj, int g, int lo, int hi, int* n, int* f) const;
+    void block_origin(int X, int Y, int* u, int* v) const;
+    void scan_cell(g_map_point reference, int g, cell_scan* s) const;
+    int wall_result(const cell_scan& s, int lo, int hi) const;
     bool sinking_tick();
     bool tunnel_tick();
     bool rolling_tick();
@@ -102,6 +149,14 @@ private:
     int codes_width_ = 0;
     int codes_height_ = 0;
     std::vector<std::uint8_t> ball_mask_;
+    std::vector<span> spans_;
+    int row_spans_[ball_rows + 1] = {};
+    // The cells under the ball in this sub-step, scanned when first needed.
+    cell_scan floor_scans_[4];
+    cell_scan front_scan_;
+    // The heading whose cosine and sine are kept.
+    double trig_heading_ = -1.0;
+    double cos_heading_ = 0, sin_heading_ = 0;
 
     double heading_ = 0;
     double speed_ = 0;

@@ -163,3 +163,26 @@ TEST(hole_map, read_map_passes_resource_codes_on)
     g_hole_map empty;
     EXPECT_EQ(empty.read_map(path.c_str()), 106);
 }
+
+TEST(hole_geometry, mappings_agree_with_each_other)
+{
+    for (int n : {5, 30}) {
+        g_hole_geometry geo(n);
+        EXPECT_EQ(geo.origin_x(), 106 - 106 * n);
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                g_map_point r = geo.cell_reference(i, j);
+                EXPECT_EQ(geo.cell_at(r.x, r.y), (g_cell_index{i, j}));
+                EXPECT_EQ(geo.map_point(g_hole_geometry::cell_world(i), g_hole_geometry::cell_world(j), 0), r);
+            }
+        }
+    }
+    g_hole_geometry geo(5);
+    // Height lifts the picture; sprites stand half a diamond above their point.
+    EXPECT_EQ(geo.map_point(1060, 2120, 159), (g_map_point{-106 + 424, 159 - 53}));
+    EXPECT_EQ(geo.sprite_origin(1060, 2120, 0), (g_map_point{318, 159 - 53}));
+    EXPECT_EQ(g_hole_geometry::block_origin({318, 159}), (g_map_point{318, 53}));
+    EXPECT_EQ(geo.view_point(0, 0), (g_map_point{424 + 106, 106}));
+    // Truncation toward zero, as the simulation needs it.
+    EXPECT_EQ(geo.map_point(-5, 0, 0).x, 0 + 424);
+}

@@ -63,15 +63,15 @@ int lab_render(const std::string& map, const std::string& out, bool with_ball, c
         std::printf("error: tile sheet %s or bases.png: result %d\n", hole.tile_sheet_name(), result);
         return 1;
     }
-    f_surface surface(nullptr, 212 * hole.size(), 106 * hole.size());
+    f_surface surface(nullptr, hole.geometry().map_width(), hole.geometry().map_height());
     hole.place_ball(hole.start_x(), hole.start_y(), hole.start_z());
     hole.paint_map(&surface);
     if (with_ball) {
         lab_ball rendered;
         if (lab_render_ball(hole.aim(), rendered) != 0)
             return 1;
-        int X = (ball[0] - ball[1]) / 10 - hole.origin_x() + ball_left;
-        int Y = (ball[0] + ball[1]) / 20 - (53 * ball[2]) / 159 - 53 + ball_top;
+        g_map_point place = hole.geometry().sprite_origin(ball[0], ball[1], ball[2]);
+        int X = place.x + ball_left, Y = place.y + ball_top;
         int w = ball_right - ball_left, h = ball_bottom - ball_top;
         if (X >= 0 && Y >= 0 && X + w <= surface.width() && Y + h <= surface.height())
             surface.blit_keyed(rendered.sprite->image_surface(), X, Y, ball_left, ball_top, w, h);
