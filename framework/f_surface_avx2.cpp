@@ -1,54 +1,385 @@
-// The pixel kernels on AVX2: sixteen 16-bit or eight 32-bit pixels a step. Compiled with -mavx2
-// and reached only after the processor check says the instructions exist.
+// The pixel kernels on AVX2: sixteen 16-bit or eight 32-bit pixels a vector, two vectors a step.
+// Compiled with -mavx2 and reached only after the processor check says the instructions exist.
+//
+// No kernel branches on the pixels: a keyed one loads the target and blends it back under the
+// key lanes, so a sprite whose key pixels come and go along a row costs no mispredicted jumps.
+// A row whose width is not a multiple of the vector computes its last vector (overlapping the one
+// before) from the untouched pixels first and stores it after the others; rows narrower than one
+// vector go to the SSE2 set. The kernels take their constants by value, so that they stay in
+// registers through the loop. Every result is exactly the plain form's.
 #include <immintrin.h>
 
-#include "f_surface_simd.h"
+#include <cstdint>
+
+#include "f_surface_kernels.h"
 
 namespace {
 
-struct avx2 {
-    using reg = __m256i;
-    static constexpr int bytes = 32;
+using reg = __m256i;
+
+// The compiler would fold a loaded vector into each instruction that uses it, loading it again
+// every time; kept opaque in a register, it is loaded once.
+reg load(const void* p)
+{
+    reg v = _mm256_loadu_si256(static_cast<const reg*>(p));
+    asm("" : "+x"(v));
+    return v;
+}
+
+void store(void* p, reg v)
+{
+    _mm256_storeu_si256(static_cast<reg*>(p), v);
+}
+
+reg set16(int v)
+{
+    return _mm256_set1_epi16(static_cast<short>(v));
+}
+
+reg set32(std::uint32_t v)
+{
+    return _mm256_set1_epi32(static_cast<int>(v));
+}
+
+// when_set where the mask's lanes are set, otherwise the other (masks are whole lanes).
+reg select(reg mask, reg when_set, reg otherwise)
+{
+    return _mm256_blendv_epi8(otherwise, when_set, mask);
+}
+
+// One row's start in each picture; the source and the alpha map are null when unused.
+struct row_pointers {
+    const std::uint8_t* s;
+    std::uint8_t* d;
+    const std::int16_t* alpha;
+};
+
+// Stores op(row, x), the results for the vector of pixels that starts at x, over the rectangle.
+template <int bytes, class op_type> void each_vector(const f_kernel_args& a, f_kernel narrower, op_type op)
+{
+    constexpr int n = 32 / bytes;
+    // Local copies: the stores below could alias the arguments as far as the compiler knows.
+    const int width = a.width, height = a.height;
+    if (width < n) {
+        narrower(a);
+        return;
+    }
+    const int last = width - n;
+    const bool ragged = width % n != 0;
+    const std::uint8_t* source = a.source;
+    std::uint8_t* target = a.target;
+    const std::int16_t* alpha = a.alpha;
+    const std::ptrdiff_t source_pitch = a.source_pitch, target_pitch = a.target_pitch, alpha_pitch = a.alpha_pitch;
+    for (int y = 0; y < height; ++y) {
+        const row_pointers r{source != nullptr ? source + y * source_pitch : nullptr, target + y * target_pitch,
+                             alpha != nullptr ? alpha + y * alpha_pitch : nullptr};
+        const reg tail = ragged ? op(r, last) : _mm256_setzero_si256();
+        int x = 0;
+        for (; x <= width - 2 * n; x += 2 * n) {
+            const reg v0 = op(r, x), v1 = op(r, x + n);
+            store(r.d + bytes * x, v0);
+            store(r.d + bytes * (x + n), v1);
+        }
+        if (x <= last)
+            store(r.d + bytes * x, op(r, x));
+        if (ragged)
+            store(r.d + bytes * last, tail);
+    }
+}
+
+// What the 15- and 16-bit kernels and the 32-bit ones differ in: the lane width and the key test.
+struct lanes16 {
+    static constexpr int bytes = 2;
+    static reg splat(std::uint32_t v) { return set16(static_cast<int>(v)); }
+    // Key pixels compare on all 16 bits.
+    struct key_test {
+        reg key;
+        explicit key_test(const f_kernel_args& a) : key(splat(a.source_key)) {}
+        reg operator()(reg p) const { return _mm256_cmpeq_epi16(p, key); }
+    };
+};
+
+struct lanes32 {
+    static constexpr int bytes = 4;
+    static reg splat(std::uint32_t v) { return set32(v); }
+    // Key pixels compare on their low 24 bits.
+    struct key_test {
+        reg key, rgb;
+        explicit key_test(const f_kernel_args& a) : key(splat(a.source_key)), rgb(set32(0xFFFFFF)) {}
+        reg operator()(reg p) const { return _mm256_cmpeq_epi32(_mm256_and_si256(p, rgb), key); }
+    };
+};
+
+// The kernels that copy, fill, punch or tint, written once for both lane widths; tinted_type,
+// built from the call's arguments, turns a vector of source pixels into tinted ones.
+template <class lanes, class tinted_type, int family> struct copying_kernels {
+    static constexpr int bytes = lanes::bytes;
+    using key_test = typename lanes::key_test;
 
     static const f_surface_kernels& narrower() { return surface_kernels_sse2; }
 
-    static reg load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-    static void store(void* p, reg v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-    static reg zero() { return _mm256_setzero_si256(); }
-    static reg set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-    static reg set32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
-    static reg set64(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
-    static reg and_(reg a, reg b) { return _mm256_and_si256(a, b); }
-    static reg or_(reg a, reg b) { return _mm256_or_si256(a, b); }
-    static reg add16(reg a, reg b) { return _mm256_add_epi16(a, b); }
-    static reg sub16(reg a, reg b) { return _mm256_sub_epi16(a, b); }
-    static reg mullo16(reg a, reg b) { return _mm256_mullo_epi16(a, b); }
-    static reg mulhi_u16(reg a, reg b) { return _mm256_mulhi_epu16(a, b); }
-    static reg min_u16(reg a, reg b) { return _mm256_min_epu16(a, b); }
-    template <int n> static reg srli16(reg a) { return _mm256_srli_epi16(a, n); }
-    template <int n> static reg srai16(reg a) { return _mm256_srai_epi16(a, n); }
-    template <int n> static reg slli16(reg a) { return _mm256_slli_epi16(a, n); }
-    static reg cmpeq16(reg a, reg b) { return _mm256_cmpeq_epi16(a, b); }
-    static reg cmpeq32(reg a, reg b) { return _mm256_cmpeq_epi32(a, b); }
-    // mask ? when_set : otherwise (masks are whole lanes of ones or zeros)
-    static reg select(reg mask, reg when_set, reg otherwise) { return _mm256_blendv_epi8(otherwise, when_set, mask); }
-    // The unpacks and the pack work within each 128-bit half; used in pairs they undo each other.
-    static reg unpacklo8(reg a, reg b) { return _mm256_unpacklo_epi8(a, b); }
-    static reg unpackhi8(reg a, reg b) { return _mm256_unpackhi_epi8(a, b); }
-    static reg unpacklo32(reg a, reg b) { return _mm256_unpacklo_epi32(a, b); }
-    static reg unpackhi32(reg a, reg b) { return _mm256_unpackhi_epi32(a, b); }
-    // One bit per byte lane; all_lanes when every byte's top bit is set.
-    static int movemask8(reg a) { return _mm256_movemask_epi8(a); }
-    static constexpr int all_lanes = -1;
-    static reg packus16(reg a, reg b) { return _mm256_packus_epi16(a, b); }
-    // Eight alpha entries as pairs, four to each 128-bit half: [a0 a0 .. a3 a3 | a4 a4 .. a7 a7].
-    static reg load_entry_pairs(const std::int16_t* p)
+    static void blit_keyed(const f_kernel_args& a)
     {
-        reg v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+        const key_test is_key(a);
+        each_vector<bytes>(a, narrower().blit_keyed[family], [=](const row_pointers& r, int x) {
+            const reg p = load(r.s + bytes * x);
+            return select(is_key(p), load(r.d + bytes * x), p);
+        });
+    }
+
+    static void punch(const f_kernel_args& a)
+    {
+        const key_test is_key(a);
+        const reg hole = lanes::splat(a.target_key);
+        each_vector<bytes>(a, narrower().punch[family], [=](const row_pointers& r, int x) {
+            return select(is_key(load(r.s + bytes * x)), load(r.d + bytes * x), hole);
+        });
+    }
+
+    static void fill(const f_kernel_args& a)
+    {
+        const reg v = lanes::splat(a.colour);
+        each_vector<bytes>(a, narrower().fill[family], [=](const row_pointers&, int) { return v; });
+    }
+
+    static void tint(const f_kernel_args& a)
+    {
+        const tinted_type tinted(a);
+        each_vector<bytes>(a, narrower().tint[family],
+                           [=](const row_pointers& r, int x) { return tinted(load(r.s + bytes * x)); });
+    }
+
+    static void tint_keyed(const f_kernel_args& a)
+    {
+        const tinted_type tinted(a);
+        const key_test is_key(a);
+        each_vector<bytes>(a, narrower().tint_keyed[family], [=](const row_pointers& r, int x) {
+            const reg p = load(r.s + bytes * x);
+            return select(is_key(p), load(r.d + bytes * x), tinted(p));
+        });
     }
 };
 
+// The transparency of each pixel of blend_alpha_map: its entry, where one outside 0..256
+// (negative ones read as large) counts as 256, combined with the overall transparency f when
+// there is one: 256 - floor((256 - f) * (256 - entry) / 256).
+template <bool overall> struct pixel_transparency {
+    reg scaled_keep, full;
+    explicit pixel_transparency(int factor) : scaled_keep(set16((256 - factor) << 8)), full(set16(256)) {}
+    reg operator()(reg entries) const
+    {
+        reg f = _mm256_min_epu16(entries, full);
+        if constexpr (overall)
+            f = _mm256_sub_epi16(full, _mm256_mulhi_epu16(scaled_keep, _mm256_sub_epi16(full, f)));
+        return f;
+    }
+};
+
+// 15- and 16-bit pixels. Each channel becomes s + floor((t - s) * f / 256), computed where the
+// channel stands in the pixel and added to the source pixel: every channel's result stays inside
+// its field, so no carry crosses into the next one.
+template <int red_shift, int green_bits> struct kernels16 : lanes16 {
+    static constexpr int green_mask = (1 << green_bits) - 1;
+    static constexpr int red_field = 31 << red_shift, green_field = green_mask << 5;
+    // The top bit of a 15-bit pixel is no channel: the arithmetic reads pixels without it, which
+    // leaves it 0 in every result.
+    static constexpr int pixel_bits = red_shift == 10 ? 0x7FFF : 0xFFFF;
+    static constexpr int family = red_shift == 10 ? family_rgb555 : family_rgb565;
+
+    // The moves of the three channels from p towards q by the factors in f (0..256 a lane),
+    // given as f, f << (red_shift - 8) and f << 3; the result is p moved.
+    struct mixer {
+        reg pixel_mask, red_out, green_bits_v, blue_bits;
+
+        mixer()
+            : pixel_mask(set16(pixel_bits)), red_out(set16((0xFFFF << red_shift) & 0xFFFF)), green_bits_v(set16(green_field)),
+              blue_bits(set16(31))
+        {
+        }
+
+        // Pixels with their top bit cleared where it is no channel.
+        reg clean(reg p) const
+        {
+            if constexpr (pixel_bits != 0xFFFF)
+                return _mm256_and_si256(p, pixel_mask);
+            else
+                return p;
+        }
+
+        reg operator()(reg p, reg q, reg f, reg f_red, reg f_green) const
+        {
+            // Red: floor(d * f / 256) << shift is the low 16 bits of d * (f << (shift - 8)), cut
+            // below the field; added to the pixel, whatever it carries above the field cancels.
+            const reg dr = _mm256_sub_epi16(_mm256_srli_epi16(q, red_shift), _mm256_srli_epi16(p, red_shift));
+            const reg r = _mm256_and_si256(_mm256_mullo_epi16(dr, f_red), red_out);
+            // Green, held at its place (d << 5): the high half of (d << 5) * (f << 3) is floor(d * f / 256).
+            const reg dg = _mm256_sub_epi16(_mm256_and_si256(q, green_bits_v), _mm256_and_si256(p, green_bits_v));
+            const reg g = _mm256_slli_epi16(_mm256_mulhi_epi16(dg, f_green), 5);
+            // Blue at the bottom.
+            const reg db = _mm256_sub_epi16(_mm256_and_si256(q, blue_bits), _mm256_and_si256(p, blue_bits));
+            const reg b = _mm256_srai_epi16(_mm256_mullo_epi16(db, f), 8);
+            return _mm256_add_epi16(_mm256_add_epi16(p, r), _mm256_add_epi16(g, b));
+        }
+    };
+
+    // A tint moves towards one colour by one factor.
+    struct tinted {
+        mixer mix;
+        reg colour, f, f_red, f_green;
+        explicit tinted(const f_kernel_args& a)
+            : colour(set16(static_cast<int>(a.colour) & pixel_bits)), f(set16(a.factor)),
+              f_red(set16(a.factor << (red_shift - 8))), f_green(set16(a.factor << 3))
+        {
+        }
+        reg operator()(reg p) const { return mix(mix.clean(p), colour, f, f_red, f_green); }
+    };
+
+    static void blend_keyed(const f_kernel_args& a)
+    {
+        const key_test is_key(a);
+        const mixer mix;
+        const reg f = set16(a.factor), f_red = set16(a.factor << (red_shift - 8)), f_green = set16(a.factor << 3);
+        each_vector<2>(a, surface_kernels_sse2.blend_keyed[family], [=](const row_pointers& r, int x) {
+            const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
+            return select(is_key(p), q, mix(mix.clean(p), mix.clean(q), f, f_red, f_green));
+        });
+    }
+
+    template <bool overall> static void blend_alpha_map(const f_kernel_args& a)
+    {
+        const key_test is_key(a);
+        const mixer mix;
+        const pixel_transparency<overall> transparency(a.factor);
+        each_vector<2>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const row_pointers& r, int x) {
+            const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
+            const reg f = transparency(load(r.alpha + x));
+            const reg f_green = _mm256_slli_epi16(f, 3);
+            const reg f_red = red_shift == 11 ? f_green : _mm256_slli_epi16(f, red_shift - 8);
+            return select(is_key(p), q, mix(mix.clean(p), mix.clean(q), f, f_red, f_green));
+        });
+    }
+};
+
+// 32-bit pixels: every byte is mixed as a channel (the fourth carries no meaning), as
+// floor((s * (256 - f) + t * f) / 256) from 16-bit products: the low byte of each 16-bit lane
+// taken out and multiplied, the high one multiplied where it stands.
+struct kernels32 : lanes32 {
+    static constexpr int family = family_32;
+
+    // Per 16-bit lane: the source's factor and the target's, each 0..256.
+    struct mixer {
+        reg low_bytes, high_bytes;
+        mixer() : low_bytes(set16(0x00FF)), high_bytes(set16(0xFF00)) {}
+        reg operator()(reg p, reg q, reg keep, reg f) const
+        {
+            const reg low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, low_bytes), keep),
+                                             _mm256_mullo_epi16(_mm256_and_si256(q, low_bytes), f));
+            const reg high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), keep),
+                                              _mm256_mullo_epi16(_mm256_srli_epi16(q, 8), f));
+            return _mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_and_si256(high, high_bytes));
+        }
+    };
+
+    // (s * (256 - f) + colour * f) >> 8 per byte, colour * f ready in each 16-bit lane.
+    struct tinted {
+        reg low_bytes, high_bytes, keep, toward_low, toward_high;
+        explicit tinted(const f_kernel_args& a) : low_bytes(set16(0x00FF)), high_bytes(set16(0xFF00)), keep(set16(256 - a.factor))
+        {
+            const std::uint32_t c = a.colour, f = static_cast<std::uint32_t>(a.factor);
+            toward_low = set32((c & 0xFF) * f | ((c >> 16) & 0xFF) * f << 16);
+            toward_high = set32(((c >> 8) & 0xFF) * f | ((c >> 24) & 0xFF) * f << 16);
+        }
+        reg operator()(reg p) const
+        {
+            const reg low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, low_bytes), keep), toward_low);
+            const reg high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), keep), toward_high);
+            return _mm256_or_si256(_mm256_srli_epi16(low, 8), _mm256_and_si256(high, high_bytes));
+        }
+    };
+
+    static void blend_keyed(const f_kernel_args& a)
+    {
+        const key_test is_key(a);
+        const mixer mix;
+        const reg f = set16(a.factor), keep = set16(256 - a.factor);
+        each_vector<4>(a, surface_kernels_sse2.blend_keyed[family], [=](const row_pointers& r, int x) {
+            const reg p = load(r.s + 4 * x), q = load(r.d + 4 * x);
+            return select(is_key(p), q, mix(p, q, keep, f));
+        });
+    }
+
+    template <bool overall> static void blend_alpha_map(const f_kernel_args& a)
+    {
+        const key_test is_key(a);
+        const mixer mix;
+        const pixel_transparency<overall> transparency(a.factor);
+        // Eight entries, one per pixel, in both halves; each then repeated over its pixel's two
+        // 16-bit lanes, the first four pixels' from the low half and the last four's from the high.
+        const reg spread = _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9, 8, 9, 10, 11, 10, 11,
+                                            12, 13, 12, 13, 14, 15, 14, 15);
+        const reg full = set16(256);
+        each_vector<4>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const row_pointers& r, int x) {
+            const reg p = load(r.s + 4 * x), q = load(r.d + 4 * x);
+            const reg entries = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.alpha + x)));
+            const reg f = _mm256_shuffle_epi8(transparency(entries), spread);
+            return select(is_key(p), q, mix(p, q, _mm256_sub_epi16(full, f), f));
+        });
+    }
+};
+
+using k555 = kernels16<10, 5>;
+using k565 = kernels16<11, 6>;
+using k32 = kernels32;
+using c555 = copying_kernels<lanes16, k555::tinted, family_rgb555>;
+using c565 = copying_kernels<lanes16, k565::tinted, family_rgb565>;
+using c32 = copying_kernels<lanes32, k32::tinted, family_32>;
+
+// The alpha-map blends, each chosen once per call: with an overall transparency or without.
+template <class kernels> void blend_alpha_map(const f_kernel_args& a)
+{
+    if (a.factor != 0)
+        kernels::template blend_alpha_map<true>(a);
+    else
+        kernels::template blend_alpha_map<false>(a);
+}
+
+// Opaque rows, four vectors a step; a row's last bytes come from one overlapping vector.
+void copy(const f_kernel_args& a)
+{
+    constexpr int n = 32;
+    const int w = a.width;
+    if (w < n) {
+        surface_kernels_sse2.copy(a);
+        return;
+    }
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* s = a.source + y * a.source_pitch;
+        std::uint8_t* d = a.target + y * a.target_pitch;
+        int x = 0;
+        for (; x <= w - 4 * n; x += 4 * n) {
+            const reg v0 = load(s + x), v1 = load(s + x + n), v2 = load(s + x + 2 * n), v3 = load(s + x + 3 * n);
+            store(d + x, v0);
+            store(d + x + n, v1);
+            store(d + x + 2 * n, v2);
+            store(d + x + 3 * n, v3);
+        }
+        for (; x <= w - n; x += n)
+            store(d + x, load(s + x));
+        if (x < w)
+            store(d + w - n, load(s + w - n));
+    }
+}
+
 } // namespace
 
-const f_surface_kernels surface_kernels_avx2 = make_kernels<avx2>("avx2");
+const f_surface_kernels surface_kernels_avx2 = {
+    "avx2",
+    copy,
+    {c555::blit_keyed, c565::blit_keyed, nullptr, c32::blit_keyed},
+    {c555::fill, c565::fill, nullptr, c32::fill},
+    {c555::tint, c565::tint, nullptr, c32::tint},
+    {c555::tint_keyed, c565::tint_keyed, nullptr, c32::tint_keyed},
+    {k555::blend_keyed, k565::blend_keyed, nullptr, k32::blend_keyed},
+    {blend_alpha_map<k555>, blend_alpha_map<k565>, nullptr, blend_alpha_map<k32>},
+    {c555::punch, c565::punch, nullptr, c32::punch},
+};

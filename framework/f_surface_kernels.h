@@ -39,9 +39,8 @@ struct f_kernel_args {
 
 using f_kernel = void (*)(const f_kernel_args&);
 
-// One set of pixel kernels, indexed by family. Every set computes the same pictures within one
-// unit per channel of the plain set (which is the reference), and never writes a pixel that a
-// keyed operation leaves out.
+// One set of pixel kernels, indexed by family. Every set computes exactly the pictures of the
+// plain set (which is the reference), and never writes a pixel that a keyed operation leaves out.
 struct f_surface_kernels {
     const char* name;
     // Opaque copy of rows between two surfaces; args.width counts bytes, not pixels.

@@ -13,7 +13,7 @@
 namespace {
 
 const int all_formats[] = {1, 3, 5, 6, 7, 8, 9, 10};
-const int widths[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 33, 212};
+const int widths[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 33, 47, 48, 65, 212};
 constexpr std::uint32_t magenta = 0xFF00FF;
 
 std::unique_ptr<f_surface> make_surface(int format, int width, int height)
@@ -69,28 +69,6 @@ void copy_pixels(f_surface& to, f_surface& from)
     for (int y = 0; y < from.height(); ++y)
         std::memcpy(pixel_address(to, 0, y), pixel_address(from, 0, y),
                     static_cast<std::size_t>(from.width() * bytes_per_pixel(from.format())));
-}
-
-// Largest difference of one channel between two pixel values of a format.
-int channel_distance(int format, std::uint32_t a, std::uint32_t b)
-{
-    struct field {
-        int shift, bits;
-    };
-    std::vector<field> fields;
-    switch (kernel_family(format)) {
-    case family_rgb555: fields = {{10, 5}, {5, 5}, {0, 5}}; break;
-    case family_rgb565: fields = {{11, 5}, {5, 6}, {0, 5}}; break;
-    case family_24: fields = {{16, 8}, {8, 8}, {0, 8}}; break;
-    default: fields = {{24, 8}, {16, 8}, {8, 8}, {0, 8}}; break;
-    }
-    int worst = 0;
-    for (field f : fields) {
-        int m = (1 << f.bits) - 1;
-        int d = std::abs(static_cast<int>((a >> f.shift) & m) - static_cast<int>((b >> f.shift) & m));
-        worst = std::max(worst, d);
-    }
-    return worst;
 }
 
 // Runs body once per kernel path this processor has, with that path forced.
@@ -155,8 +133,8 @@ std::vector<operation> operations()
 
 } // namespace
 
-// Every path against the plain form on random pictures: within one unit per channel inside the
-// rectangle, exactly unchanged outside it and under the source's key pixels.
+// Every path against the plain form on random pictures: the same pixels inside the rectangle,
+// exactly unchanged outside it and under the source's key pixels.
 TEST(surface, every_path_matches_the_plain_form)
 {
     std::mt19937 random(7);
@@ -211,7 +189,7 @@ TEST(surface, every_path_matches_the_plain_form)
                                 if (!in || under_key)
                                     ASSERT_EQ(got, get(*original, x, y)) << where();
                                 else
-                                    ASSERT_LE(channel_distance(format, got, get(*expected, x, y)), 1) << where();
+                                    ASSERT_EQ(got, get(*expected, x, y)) << where();
                             }
                         }
                     });
