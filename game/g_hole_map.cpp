@@ -125,6 +125,12 @@ int g_hole_map::read_map(const char* file_name)
     return result;
 }
 
+int g_hole_map::reduced_degrees(long long degrees)
+{
+    constexpr long long full_turn = 360;
+    return static_cast<int>(((degrees % full_turn) + full_turn) % full_turn);
+}
+
 int g_hole_map::damaged(const char* reason)
 {
     error_reason_ = reason;
@@ -177,7 +183,7 @@ int g_hole_map::parse_map(const char* buffer, int length)
         return damaged("line 4: tee outside the grid");
     tee_column_ = tx;
     tee_row_ = ty;
-    aim_ = static_cast<int>((static_cast<long long>(a) + 90) % 360);
+    aim_ = reduced_degrees(static_cast<long long>(a) + 90);
 
     // 5. Tunnel exit: cell, position along the exit direction, angle.
     if ((line = text.next_line(line)) < 0)
@@ -231,9 +237,7 @@ int g_hole_map::parse_map(const char* buffer, int length)
 
     int g = (level_height * p) / 100;
     int h = 530 - (cell_side * g) / level_height;
-    long long angle = static_cast<long long>(b) + 270;
-    if (angle >= 360)
-        angle %= 360;
+    int angle = reduced_degrees(static_cast<long long>(b) + 270);
     double radians = static_cast<double>(angle) * M_PI / 180.0;
     exit_x_ = g_hole_geometry::cell_world(ex) + static_cast<int>(std::trunc(h * std::cos(radians)));
     exit_y_ = g_hole_geometry::cell_world(ey) + static_cast<int>(std::trunc(h * std::sin(radians)));

@@ -46,6 +46,11 @@ public:
     int exit_x() const { return exit_x_; }
     int exit_y() const { return exit_y_; }
     int exit_angle() const { return exit_angle_; }
+    // The heading the ball leaves the tunnel with, 0 to 359.
+    int exit_heading() const { return reduced_degrees(static_cast<long long>(exit_angle_) + 90); }
+
+    // An angle in whole degrees brought into 0 to 359, whatever its sign.
+    static int reduced_degrees(long long degrees);
 
 protected:
     int damaged(const char* reason);

@@ -305,9 +305,7 @@ bool g_hole_physics::tunnel_tick()
     set_ball_sinking(0, false);
     ball_.rerender = true;
     speed_ += 32.0;
-    heading_ = exit_angle_ + 90;
-    if (heading_ >= 360)
-        heading_ -= 360;
+    heading_ = exit_heading();
     tunnel_ticks_ = 0;
     cup_ticks_ = 0;
     contact_ = true;

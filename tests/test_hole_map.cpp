@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,30 @@ TEST(hole_map, aim_and_exit_positions)
         EXPECT_EQ(map.aim(), c.aim) << c.tee;
         EXPECT_EQ(map.exit_x(), c.exit_x) << c.exit;
         EXPECT_EQ(map.exit_y(), c.exit_y) << c.exit;
+    }
+}
+
+TEST(hole_map, aim_and_exit_heading_stay_in_a_turn_for_any_angle)
+{
+    // Tee and exit take the same angle from the file, and both turn it by 90 degrees.
+    struct {
+        const char* angle;
+        int turned;
+    } cases[] = {
+        {"-200", 250}, {"-90", 0},        {"-91", 359},        {"-1", 89},
+        {"-360", 90},  {"-450", 0},       {"-100000", 170},    {"629", 359},
+        {"630", 0},    {"2147483647", 217}, {"-2147483648", 322},
+    };
+    for (auto& c : cases) {
+        g_hole_map map;
+        std::string angle = c.angle;
+        ASSERT_EQ(parse(map_text(5, "1,1," + angle, "2,2,100," + angle), map), 0) << angle;
+        EXPECT_EQ(map.aim(), c.turned) << angle;
+        EXPECT_EQ(map.exit_heading(), c.turned) << angle;
+        // The exit point lies 530 units ahead of the cell centre along the exit heading.
+        double radians = c.turned * M_PI / 180.0;
+        EXPECT_NEAR(map.exit_x(), 2120 + 530 * std::cos(radians), 1.0) << angle;
+        EXPECT_NEAR(map.exit_y(), 2120 + 530 * std::sin(radians), 1.0) << angle;
     }
 }
 

@@ -12,9 +12,9 @@ namespace {
 // test sets as a whole, and a round ball picture like the rendered one.
 class test_hole : public g_hole_physics {
 public:
-    explicit test_hole(int kind) : g_hole_physics(kind), codes_(212 * 212, 0)
+    explicit test_hole(int kind, const std::string& exit = "2,2,50,0") : g_hole_physics(kind), codes_(212 * 212, 0)
     {
-        std::string text = "3\nsheet.png\n30\n15,15,270\n2,2,50,0\n";
+        std::string text = "3\nsheet.png\n30\n15,15,270\n" + exit + "\n";
         for (int j = 0; j < 30; ++j) {
             for (int i = 0; i < 30; ++i)
                 text += "00a ";
@@ -224,6 +224,27 @@ TEST(hole_physics, tunnel_exit_and_descent)
     double before = hole.speed();
     hole.step();
     EXPECT_DOUBLE_EQ(hole.speed(), before - 1);
+}
+
+TEST(hole_physics, tunnel_exit_heading_stays_in_a_turn)
+{
+    struct {
+        const char* angle;
+        double heading;
+    } cases[] = {{"-200", 250}, {"-91", 359}, {"630", 0}, {"2147483647", 217}, {"-2147483648", 322}};
+    for (auto& c : cases) {
+        test_hole hole(ball_light, std::string("2,2,50,") + c.angle);
+        hole.ground(60);
+        hole.set_motion(0, 100);
+        hole.step();
+        hole.step();
+        ASSERT_EQ(hole.events, std::vector<int>{hole_event_tunnel_in}) << c.angle;
+        hole.ground(0);
+        while (hole.tunnel_countdown() != 0)
+            hole.step();
+        EXPECT_EQ(hole.events.back(), hole_event_tunnel_out) << c.angle;
+        EXPECT_DOUBLE_EQ(hole.heading(), c.heading) << c.angle;
+    }
 }
 
 TEST(hole_physics, pushers_stop_after_twenty_episodes)

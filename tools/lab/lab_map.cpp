@@ -23,7 +23,7 @@ int lab_map(const std::string& file)
     std::printf("par: %d\ntile_sheet: %s\nsize: %d\n", map.par(), map.tile_sheet_name(), map.size());
     std::printf("tee: %d,%d\naim: %d\n", map.tee_column(), map.tee_row(), map.aim());
     std::printf("ball_start: %d,%d,%d\n", map.start_x(), map.start_y(), map.start_z());
-    std::printf("tunnel_exit: %d,%d\nexit_heading: %d\n", map.exit_x(), map.exit_y(), (map.exit_angle() + 90) % 360);
+    std::printf("tunnel_exit: %d,%d\nexit_heading: %d\n", map.exit_x(), map.exit_y(), map.exit_heading());
     std::printf("cells: height kind column, row by row\n");
     for (int j = 0; j < map.size(); ++j) {
         std::printf("row %2d:", j);
