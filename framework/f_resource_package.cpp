@@ -1,6 +1,7 @@
 #include "f_resource_package.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -25,10 +26,10 @@ constexpr int longest_name = 99;
 
 // Compares without regard to case. A wanted name longer than any stored one never matches,
 // nor does a field that is not terminated within its 100 bytes.
-bool same_name(const unsigned char* stored, const char* wanted)
+bool same_name(const char* stored, const char* wanted)
 {
     for (int i = 0; i <= longest_name; ++i) {
-        unsigned char a = stored[i];
+        unsigned char a = static_cast<unsigned char>(stored[i]);
         unsigned char b = static_cast<unsigned char>(wanted[i]);
         if (a >= 'A' && a <= 'Z')
             a = static_cast<unsigned char>(a + 32);
@@ -46,7 +47,7 @@ bool same_name(const unsigned char* stored, const char* wanted)
 
 f_resource_package::~f_resource_package() = default;
 
-int f_resource_package::find_member(const char* name, f_resource_platform* target)
+int f_resource_package::list_members(bool (*visit)(const f_package_entry& entry, void* data), void* data)
 {
     int result = seek(0, 0);
     if (result != result_ok)
@@ -64,20 +65,46 @@ int f_resource_package::find_member(const char* name, f_resource_platform* targe
             }
         }
         if (all_zero)
-            return result_not_found;
+            return result_ok;
         std::uint64_t size = read_octal(header + 124, 12);
         // Sizes and positions are signed 32-bit: a larger size is a damaged header.
         if (size >= 0x80000000ull)
             return result_io_failure;
-        unsigned char type = header[156];
-        if ((type == '0' || type == 0) && same_name(header, name))
-            return target->open_window(this, static_cast<int>(size));
+        f_package_entry entry;
+        std::memcpy(entry.name, header, sizeof entry.name - 1);
+        entry.name[sizeof entry.name - 1] = 0;
+        entry.type = header[156] == 0 ? '0' : static_cast<char>(header[156]);
+        entry.size = static_cast<int>(size);
+        if (!visit(entry, data))
+            return result_ok;
         std::uint64_t skip = (size + 511) & ~std::uint64_t(511);
         if (skip >= 0x80000000ull)
             return result_io_failure;
         if (skip != 0)
             seek(1, static_cast<int>(skip));
     }
+}
+
+int f_resource_package::find_member(const char* name, f_resource_platform* target)
+{
+    struct search {
+        const char* name;
+        int size;
+    } wanted = {name, -1};
+    int result = list_members(
+        [](const f_package_entry& entry, void* data) {
+            auto* s = static_cast<search*>(data);
+            if (entry.type != '0' || !same_name(entry.name, s->name))
+                return true;
+            s->size = entry.size;
+            return false;
+        },
+        &wanted);
+    if (result != result_ok)
+        return result;
+    if (wanted.size < 0)
+        return result_not_found;
+    return target->open_window(this, wanted.size);
 }
 
 f_list<f_resource_package>& resource_providers()
@@ -96,4 +123,13 @@ int add_package(const char* name)
     }
     resource_providers().push_back(package);
     return result_ok;
+}
+
+void remove_packages()
+{
+    f_list<f_resource_package>& providers = resource_providers();
+    while (f_resource_package* package = providers.first_element()) {
+        providers.remove(package);
+        delete package;
+    }
 }

@@ -146,6 +146,7 @@ g_game::~g_game()
     delete_and_clear(game_display);
     g_hole::delete_models();
     f_sound::shut_down();
+    remove_packages();
     state_ = g_state::none;
 }
 

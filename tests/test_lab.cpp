@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "model3ds_shapes.h"
 #include "model3ds_writer.h"
 #include "png_writer.h"
+#include "tar_writer.h"
 
 namespace {
 
@@ -59,7 +61,8 @@ std::string corridor_map()
     return text;
 }
 
-std::string run(const std::string& command)
+// The command's output; its exit status goes to status when given.
+std::string run(const std::string& command, int* status = nullptr)
 {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -69,7 +72,9 @@ std::string run(const std::string& command)
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         output.append(buffer, n);
-    pclose(pipe);
+    int code = pclose(pipe);
+    if (status != nullptr)
+        *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
     return output;
 }
 
@@ -130,4 +135,38 @@ TEST_F(lab_test, map_errors_and_render)
     out = run(lab + "render corridor.txt " + png + " --ball 1060,5300,0 2>&1");
     EXPECT_NE(out.find("size: 2120 x 1060"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(png));
+}
+
+TEST_F(lab_test, maps_from_a_package_report_headings_within_a_turn)
+{
+    std::string map = corridor_map();
+    const std::string header = "1,5,270\n2,2,50,0\n";
+    map.replace(map.find(header), header.size(), "1,5,-200\n2,2,50,-91\n");
+    std::string package = (folder / "maps.gpk").string();
+    std::ofstream(package, std::ios::binary) << tar_member("turned.txt", map) + std::string(1024, '\0');
+    int status = -1;
+    std::string out = run(lab.substr(0, lab.find("--data")) + "--data " + package + " map turned.txt 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("aim: 250\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit_heading: 359\n"), std::string::npos) << out;
+}
+
+TEST_F(lab_test, packages_are_listed_as_the_game_reads_them)
+{
+    // A size field after a tab, and no end block.
+    std::string tabbed = tar_header("tabbed.txt", 0);
+    std::memcpy(&tabbed[124], "\t0000000005", 11);
+    std::string package = (folder / "listed.gpk").string();
+    std::ofstream(package, std::ios::binary) << tar_member("dir", "", '5') + tabbed + "fives" + std::string(507, '\0') +
+                                                    tar_member("after.txt", "after");
+    int status = -1;
+    std::string out = run(lab + "package " + package + " 2>&1", &status);
+    EXPECT_EQ(out, "# type size name\n5 0 dir\n0 5 tabbed.txt\n0 5 after.txt\nend: result 106\nentries: 3\n");
+    EXPECT_EQ(status, 1);
+    out = run(lab + "package " + package + " after.txt 2>&1", &status);
+    EXPECT_EQ(out, "member: after.txt\nresult: 0\noffset: 2048\nsize: 5\n");
+    EXPECT_EQ(status, 0);
+    out = run(lab + "package " + package + " missing.txt 2>&1", &status);
+    EXPECT_EQ(out, "member: missing.txt\nresult: 106\n");
+    EXPECT_EQ(status, 1);
 }

@@ -196,6 +196,17 @@ TEST(resource, hand_made_archive_with_skipped_entries_and_no_end_block)
     // Without the end block a missing name runs into the end of the file.
     EXPECT_EQ(package.find_member("missing", &member), result_io_failure);
     EXPECT_FALSE(member.is_open());
+
+    // The listing walks the same entries and ends the same way.
+    std::vector<std::string> listed;
+    auto list = [](const f_package_entry& entry, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(std::string(1, entry.type) + " " +
+                                                                std::to_string(entry.size) + " " + entry.name);
+        return true;
+    };
+    EXPECT_EQ(package.list_members(list, &listed), result_io_failure);
+    EXPECT_EQ(listed, (std::vector<std::string>{"5 0 sound.png", "2 0 sound.png", "0 0 empty.dat", "0 513 big.bin",
+                                                 "0 17 sound.png", "0 4 last.txt"}));
 }
 
 TEST(resource, names_of_99_characters_match_whole_and_longer_ones_never)
@@ -503,9 +514,8 @@ TEST(resource, add_package_registers_packages_found_by_open)
         EXPECT_EQ(read_all(file), contents);
     }
 
-    while (providers.count() > before) {
-        auto* package = f_list<f_resource_package>::as_element(providers.last());
-        providers.remove(package);
-        delete package;
-    }
+    remove_packages();
+    EXPECT_EQ(providers.count(), 0);
+    f_resource file;
+    EXPECT_EQ(file.open("top.txt", resource_mode_read), result_not_found);
 }

@@ -4,9 +4,22 @@
 #include <filesystem>
 
 #include "f_crash_handler.h"
+#include "f_resource_package.h"
 #include "lab.h"
 
 static f_crash_handler crash_handler;
+
+namespace {
+
+// Closes the packages the lab registered, whichever command ran.
+struct registered_packages {
+    registered_packages() = default;
+    registered_packages(const registered_packages&) = delete;
+    registered_packages& operator=(const registered_packages&) = delete;
+    ~registered_packages() { remove_packages(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,6 +59,7 @@ int main(int argc, char** argv)
     models->add_option("OUT", models_out, "PNG file for the contact sheet");
 
     CLI11_PARSE(app, argc, argv);
+    registered_packages packages;
 
     auto parse_xyz = [](const std::string& text, int out[3]) {
         return std::sscanf(text.c_str(), "%d,%d,%d", &out[0], &out[1], &out[2]) == 3;

@@ -178,5 +178,6 @@ int main(int argc, char** argv)
     delete medium;
     delete large;
     delete display;
+    remove_packages();
     return code;
 }
