@@ -61,7 +61,29 @@ int g_hole_physics::set_tile_codes(const std::uint8_t* codes, int width, int hei
     codes_ = codes;
     codes_width_ = width;
     codes_height_ = height;
+
+    // Where each block holds codes at all, and walls or wall feet: a ball whose pixels lie
+    // elsewhere finds nothing there, and its scan can be left out.
+    int columns = width / block_size, rows = height / block_size;
+    bounds_.assign(static_cast<std::size_t>(columns * rows), block_bounds());
+    for (int y = 0; y < rows * block_size; ++y) {
+        const std::uint8_t* row = codes + static_cast<long long>(y) * width;
+        for (int x = 0; x < columns * block_size; ++x) {
+            int c = row[x];
+            if (c == 0)
+                continue;
+            block_bounds& b = bounds_[static_cast<std::size_t>((y / block_size) * columns + x / block_size)];
+            b.codes.add(x % block_size, y % block_size);
+            if (c >= 76 || c == 32)
+                b.walls.add(x % block_size, y % block_size);
+        }
+    }
     return 0;
+}
+
+const g_hole_physics::block_bounds& g_hole_physics::bounds_of(int u, int v) const
+{
+    return bounds_[static_cast<std::size_t>((v / block_size) * (codes_width_ / block_size) + u / block_size)];
 }
 
 void g_hole_physics::set_ball_picture(const std::uint8_t* mask)
@@ -183,7 +205,23 @@ bool g_hole_physics::ball_overlap(g_map_point reference, int g, overlap* out) co
     return out->left < out->right && out->top < out->bottom;
 }
 
-void g_hole_physics::scan_cell(g_map_point reference, int g, cell_scan* s) const
+bool g_hole_physics::block_area::meets(const overlap& o) const
+{
+    return left < right && o.left - o.box.x < right && left < o.right - o.box.x && o.top - o.box.y < bottom &&
+           top < o.bottom - o.box.y;
+}
+
+bool g_hole_physics::may_hold_walls(g_map_point reference, int g) const
+{
+    overlap o;
+    if (codes_ == nullptr || !ball_overlap(reference, g, &o))
+        return false;
+    int u, v;
+    block_origin(reference.x, reference.y, &u, &v);
+    return bounds_of(u, v).walls.meets(o);
+}
+
+void g_hole_physics::scan_cell(g_map_point reference, int g, cell_scan* s, bool count_all) const
 {
     s->n = 0;
     s->f = 0;
@@ -197,6 +235,9 @@ void g_hole_physics::scan_cell(g_map_point reference, int g, cell_scan* s) const
         return;
     int u, v;
     block_origin(reference.x, reference.y, &u, &v);
+    // Without codes under the ball the scan would find nothing but the ball pixel count.
+    if (!count_all && !bounds_of(u, v).codes.meets(o))
+        return;
     scan_ball_pixels(o, u, v, [s](int, int, const std::uint8_t* codes, int count) {
         s->n += count;
         // Most runs lie on plain ground or on one floor: a quick look that the compiler turns
@@ -258,7 +299,7 @@ int g_hole_physics::wall_result(const cell_scan& s, int lo, int hi) const
 int g_hole_physics::probe(int X, int Y, int g, int lo, int hi, int* ball_pixels, int* floor_pixels) const
 {
     cell_scan s;
-    scan_cell({X, Y}, g, &s);
+    scan_cell({X, Y}, g, &s, true);
     *ball_pixels = s.n;
     bool floor_mode = lo == -1 && hi == -1;
     *floor_pixels = floor_mode ? s.f : 0;
@@ -347,13 +388,16 @@ bool g_hole_physics::rolling_tick()
 
         // The floor under the ball: the first of its cells that shows a floor code. The scans
         // serve the walls of the same cells below.
+        // A cell without any code under the ball gives code 0, whatever its ball pixel count.
         g_hole_geometry geo = geometry();
-        int scanned = 0;
+        g_map_point floor_references[4];
+        bool scanned[4] = {false, false, false, false};
+        for (int k = 0; k < 4; ++k)
+            floor_references[k] = geo.cell_reference(c0i + floor_cells[k][0], c0j + floor_cells[k][1]);
         auto floor_scan = [&](int k) -> const cell_scan& {
-            while (scanned <= k) {
-                scan_cell(geo.cell_reference(c0i + floor_cells[scanned][0], c0j + floor_cells[scanned][1]), g,
-                          &floor_scans_[scanned]);
-                ++scanned;
+            if (!scanned[k]) {
+                scan_cell(floor_references[k], g, &floor_scans_[k], false);
+                scanned[k] = true;
             }
             return floor_scans_[k];
         };
@@ -419,12 +463,16 @@ bool g_hole_physics::rolling_tick()
         // Walls of the ball's cells facing away from the viewer, then every wall of the cells in
         // front of its far corner.
         int w = 0;
-        for (int k = 0; k < 4 && w == 0; ++k)
-            w = wall_result(floor_scan(k), 0, 179);
+        for (int k = 0; k < 4 && w == 0; ++k) {
+            if (scanned[k] || may_hold_walls(floor_references[k], g))
+                w = wall_result(floor_scan(k), 0, 179);
+        }
         for (int k = 0; k < 3 && w == 0; ++k) {
-            cell_scan& s = front_scan_;
-            scan_cell(geo.cell_reference(c1i + front_cells[k][0], c1j + front_cells[k][1]), g, &s);
-            w = wall_result(s, 0, 359);
+            g_map_point reference = geo.cell_reference(c1i + front_cells[k][0], c1j + front_cells[k][1]);
+            if (!may_hold_walls(reference, g))
+                continue;
+            scan_cell(reference, g, &front_scan_, false);
+            w = wall_result(front_scan_, 0, 359);
         }
         if (w >= 76) {
             int wall = 2 * (255 - w);

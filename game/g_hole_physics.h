@@ -137,9 +137,32 @@ private:
         int left, right;
     };
 
+    // A rectangle of a block's pixels, right and bottom excluded; empty until a pixel is added.
+    struct block_area {
+        int left = block_size, top = block_size, right = 0, bottom = 0;
+        void add(int x, int y)
+        {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+        // Whether the overlap, in the same block's pixels, meets the rectangle.
+        bool meets(const overlap& o) const;
+    };
+    // Where a tile block holds any code, and where walls or wall feet.
+    struct block_bounds {
+        block_area codes;
+        block_area walls;
+    };
+
     void corners(int* c0i, int* c0j, int* c1i, int* c1j) const;
     void block_origin(int X, int Y, int* u, int* v) const;
-    void scan_cell(g_map_point reference, int g, cell_scan* s) const;
+    const block_bounds& bounds_of(int u, int v) const;
+    bool may_hold_walls(g_map_point reference, int g) const;
+    // Scans the ball pixels over a cell; without count_all a cell whose block has no codes under
+    // the ball is left out and reports no ball pixels.
+    void scan_cell(g_map_point reference, int g, cell_scan* s, bool count_all) const;
     int wall_result(const cell_scan& s, int lo, int hi) const;
     bool sinking_tick();
     bool tunnel_tick();
@@ -150,6 +173,7 @@ private:
     int codes_height_ = 0;
     std::vector<std::uint8_t> ball_mask_;
     std::vector<span> spans_;
+    std::vector<block_bounds> bounds_;
     int row_spans_[ball_rows + 1] = {};
     // The cells under the ball in this sub-step, scanned when first needed.
     cell_scan floor_scans_[4];
