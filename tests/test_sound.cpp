@@ -239,12 +239,17 @@ TEST_F(sound_test, with_sound_off_nothing_is_audible)
 {
     f_sound sound(nullptr);
     sound.load_sample(path("tone.wav").c_str(), 1);
+    // With the output on and nothing playing, the update thread feeds it silence: it runs.
+    sound.set_sound(true);
+    wait_for_output(4096);
     sound.set_sound(false);
     EXPECT_FALSE(sound.sound_on());
+    std::uintmax_t mixed = fs::file_size(output);
     EXPECT_EQ(sound.play_sample(1), -1);
     EXPECT_EQ(sound.play_music(path("tune.mod").c_str()), 0);
     EXPECT_TRUE(Player_Active());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(fs::file_size(output), mixed); // nothing mixed while off
     EXPECT_EQ(loudest(played()), 0);
 }
 
@@ -424,12 +429,22 @@ TEST_F(sound_test, real_world_files_load_or_fail_cleanly)
             EXPECT_GE(sound.play_sample(5), 0) << w.file;
         }
     }
-    const char* modules[] = {
-        "libxmp-bidi_sync.xm", "libxmp-ft2_note_range.xm", "libxmp-test.xm", "openmpt-test.xm",
-        "openmpt-test.mod",    "openmpt-test-first1000.xm", "openmpt-test-first2000.mod",
+    // A module that loads plays at once, with the song length its header gives; a file the
+    // library refuses leaves no module. The copy of the XM cut at 1000 bytes still holds its
+    // patterns and its instrument whole: only the tracker's own extra data after them is cut.
+    struct {
+        const char* file;
+        int song_length; // 0: refused
+    } modules[] = {
+        {"libxmp-bidi_sync.xm", 1}, {"libxmp-ft2_note_range.xm", 3}, {"libxmp-test.xm", 1},
+        {"openmpt-test.xm", 2},     {"openmpt-test.mod", 4},         {"openmpt-test-first1000.xm", 2},
+        {"openmpt-test-first2000.mod", 0},
     };
-    for (const char* m : modules) {
-        EXPECT_EQ(sound.play_music((corpus / m).c_str()), 0) << m;
+    for (auto& m : modules) {
+        EXPECT_EQ(sound.play_music((corpus / m.file).c_str()), 0) << m.file;
+        MODULE* module = Player_GetModule();
+        EXPECT_EQ(module == nullptr ? 0 : module->numpos, m.song_length) << m.file;
+        EXPECT_EQ(Player_Active(), m.song_length != 0) << m.file;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     sound.stop_music();
