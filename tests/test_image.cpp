@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "f_image_png.h"
 #include "f_resource_package.h"
 #include "f_surface.h"
@@ -557,10 +558,12 @@ void run_corpus(bool unsupported_ones)
 
 TEST(image_png_corpus, rgb_and_rgba_files_decode_as_libpng_does_and_damaged_ones_are_refused)
 {
+    SKIP_WITHOUT_CORPUS();
     run_corpus(false);
 }
 
 TEST(image_png_corpus_death, files_in_other_formats_stop_with_message_7)
 {
+    SKIP_WITHOUT_CORPUS();
     run_corpus(true);
 }

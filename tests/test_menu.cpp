@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "corpus.h"
 #include "f_display.h"
 #include "f_image.h"
 #include "f_surface.h"
@@ -173,6 +174,7 @@ TEST_F(menu_test, title_background_scrolls_a_pixel_a_frame_and_wraps_where_the_c
 
 TEST_F(menu_test, the_title_music_starts_from_its_beginning_at_every_entry_of_the_menu)
 {
+    SKIP_WITHOUT_CORPUS();
     // The generated package, and a module beside it as a loose file.
     fs::path data = config / "data";
     fs::create_directories(data);

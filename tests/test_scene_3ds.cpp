@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "corpus.h"
 #include "f_scene_3ds.h"
 #include "model3ds_shapes.h"
 #include "model3ds_writer.h"
@@ -607,6 +608,7 @@ TEST(scene_3ds, zero_length_chunks_and_garbage_load_or_are_rejected)
 
 TEST(scene_3ds, real_world_models_load_with_sensible_counts_or_are_rejected)
 {
+    SKIP_WITHOUT_CORPUS();
     struct {
         const char* file;
         int result;

@@ -19,6 +19,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <thread>
 #include <vector>
 
+#include "corpus.h"
 #include "f_resource_package.h"
 #include "f_sound.h"
 #include "tar_writer.h"
@@ -404,6 +405,7 @@ TEST_F(sound_test, damaged_and_unsupported_wav_files_leave_the_slot_empty)
 
 TEST_F(sound_test, real_world_files_load_or_fail_cleanly)
 {
+    SKIP_WITHOUT_CORPUS();
     struct {
         const char* file;
         bool loads;
