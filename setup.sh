@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the game and the tests need.
+# Installs every Debian package the build, the game, the tests and the scripts use.
 # Quiet and quick when everything is present; runs apt-get update only when something is missing.
 set -euo pipefail
 
 packages=(
-  # build
-  g++ cmake ninja-build pkg-config make git
-  # platform and libraries
-  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libfreetype-dev libmikmod-dev libasound2-dev libcurl4-openssl-dev
-  libegl-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
-  libcairo2-dev libpixman-1-dev
+  # building
+  g++                   # the C++20 compiler; its sanitizer runtimes serve the sanitizer build
+  cmake                 # the build description
+  ninja-build           # the generator run.sh and test.sh configure
+  pkg-config            # finds the libraries below for CMake
+  ccache                # compiler cache: rebuilds in several checkouts reuse each other's objects
+  # libraries the game links
+  libsdl2-dev           # window, events and the frame clock (platform classes)
+  libx11-dev            # the X display under SDL's window, for full screen and the pointer
+  libegl-dev            # the rendering context of the 3D sprites
+  libgl-dev             # OpenGL calls of the 3D renderer
+  libglu1-mesa-dev      # the GLU matrix helpers of the 3D renderer
+  libpng-dev            # PNG pictures in the reader and the tests' reference decoder
+  zlib1g-dev            # libpng's compression, linked by the PNG reader
+  libfreetype-dev       # the font reader's glyph rasteriser
+  libmikmod-dev         # music modules and sound effects
+  libasound2-dev        # the ALSA output the sound layer probes before starting it
+  libcurl4-openssl-dev  # the HTTP client of the score server's requests
+  # drivers the game and the tests render with, also without a screen
+  libegl-mesa0          # Mesa's EGL, which gives a context without a display
+  libgl1-mesa-dri       # Mesa's software and hardware renderers behind that context
+  # the data generator
+  libcairo2-dev         # draws the game's pictures and lettering into data.gpk
+  fonts-comfortaa       # the font face the generator packs as the game's font
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  # running headless: a virtual screen, real pointer and key input, and screenshots
-  xvfb xauth imagemagick xdotool
-  # the font the game ships
-  fonts-comfortaa
-  # the crash report's hand-off to the mail program
-  xdg-utils
+  libgtest-dev          # GoogleTest, every suite in tests/
+  libcli11-dev          # the command line of brindlemoor-lab (tools/lab), which test_lab runs
+  libbenchmark-dev      # Google Benchmark, the programs in bench/
+  libpixman-1-dev       # the reference pixel operations bench_surface times the kernels against
+  xvfb                  # a virtual X server for tests/menu_end_to_end.sh and bench_menu
+  xauth                 # needed by xvfb-run, the wrapper the README gives for bench_menu
+  xdotool               # real pointer and key input for tests/menu_end_to_end.sh
+  imagemagick           # screenshots of the virtual screen (import) when checking the game by eye
+  # running the game
+  xdg-utils             # xdg-open, the crash report's hand-off to the mail program
 )
 
 missing=()
