@@ -128,6 +128,12 @@ TEST(data_package, every_screen_member_is_present_with_its_size)
     for (const char* effect : effects)
         EXPECT_EQ(members.count(effect), 1u) << effect;
     EXPECT_EQ(members.count("SFMincedMeat.ttf"), 1u);
+    std::size_t music = 0;
+    for (const char* piece : {"title.xm", "ingame.xm"}) {
+        ASSERT_EQ(members.count(piece), 1u) << piece;
+        music += members.at(piece).size();
+    }
+    EXPECT_LT(music, 1000u * 1000u) << "the music adds a megabyte or more";
 
     std::size_t total = 0;
     for (const auto& [name, data] : members)

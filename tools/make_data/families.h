@@ -8,6 +8,7 @@
 // What every family of data gets: where the inputs are and the game's lettering.
 struct make_context {
     std::string font_path;
+    std::string music_folder; // the pieces' score files
     const lettering* font = nullptr;
 };
 
@@ -22,6 +23,7 @@ bool add_base_art(package_writer& package, const make_context& context);
 bool add_icon_art(package_writer& package, const make_context& context);
 bool add_sound_effects(package_writer& package, const make_context& context);
 bool add_model_art(package_writer& package, const make_context& context);
+bool add_music(package_writer& package, const make_context& context);
 
 // The program's icon at a given size (square, RGBA), for the package and the desktop.
 bool make_icon_png(int size, byte_buffer& out);

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     }
     make_context context;
     context.font_path = BRINDLEMOOR_FONT_FILE;
+    context.music_folder = BRINDLEMOOR_MUSIC_FOLDER;
     lettering font(context.font_path);
     if (!font.ok()) {
         std::fprintf(stderr, "make_data: cannot read the font %s\n", context.font_path.c_str());
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
               add_button_art(package, context) && add_panel_art(package, context) &&
               add_score_art(package, context) && add_base_art(package, context) &&
               add_icon_art(package, context) && add_sound_effects(package, context) &&
-              add_model_art(package, context);
+              add_model_art(package, context) && add_music(package, context);
     if (!ok)
         return 1;
     if (!package.write(argv[1])) {

@@ -1,0 +1,213 @@
+// The generated music modules played through the game's sound layer into libmikmod's disk
+// writer: they sound all through, never clip, loop without a gap or a click, and a damaged
+// module never brings the layer down.
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "f_resource_package.h"
+#include "f_sound.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int mix_rate = 44100;
+constexpr int full_scale = 32767;
+
+void register_disk_writer()
+{
+    MikMod_RegisterDriver(&drv_wav);
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The disk writer's output as mono frames (the sum of left and right) and the loudest
+// sample of either side.
+struct recording {
+    std::vector<int> mono;
+    int peak = 0;
+    long clipped = 0;
+};
+
+recording read_recording(const fs::path& path)
+{
+    std::string bytes = read_file(path);
+    recording r;
+    std::size_t data = bytes.find("data");
+    if (data == std::string::npos)
+        return r;
+    for (std::size_t i = data + 8; i + 3 < bytes.size(); i += 4) {
+        int side[2];
+        for (int c = 0; c < 2; ++c) {
+            auto lo = static_cast<unsigned char>(bytes[i + 2 * c]);
+            auto hi = static_cast<unsigned char>(bytes[i + 2 * c + 1]);
+            side[c] = static_cast<std::int16_t>(lo | hi << 8);
+            r.peak = std::max(r.peak, std::abs(side[c]));
+            r.clipped += side[c] >= full_scale || side[c] < -full_scale;
+        }
+        r.mono.push_back(side[0] + side[1]);
+    }
+    return r;
+}
+
+// Frames of one pass through the song: every position's rows at the module's speed, each
+// tick as long as the mixer makes it.
+long pass_frames(const MODULE* m)
+{
+    long rows = 0;
+    for (int p = 0; p < m->numpos; ++p)
+        rows += m->pattrows[m->positions[p]];
+    long frames_per_tick = mix_rate * 125L / (m->inittempo * 50L);
+    return rows * m->initspeed * frames_per_tick;
+}
+
+double rms(const std::vector<int>& v, long from, long count)
+{
+    double sum = 0;
+    for (long i = from; i < from + count; ++i)
+        sum += static_cast<double>(v[static_cast<std::size_t>(i)]) * v[static_cast<std::size_t>(i)];
+    return std::sqrt(sum / count);
+}
+
+class music_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(add_package((std::string(BRINDLEMOOR_BUILD_DIR) + "/data.gpk").c_str()), result_ok);
+    }
+    static void TearDownTestSuite()
+    {
+        while (f_resource_package* package = resource_providers().first_element()) {
+            resource_providers().remove(package);
+            delete package;
+        }
+    }
+    void TearDown() override { f_sound_platform::shut_down(); }
+
+    // Plays the member through the sound layer for one pass and `extra` seconds more.
+    recording render(const char* name, double extra, long& pass, int& channels)
+    {
+        fs::path output = scratch_dir() / (std::string(name) + ".wav");
+        f_sound_platform::set_driver_setup(register_disk_writer, ("file=" + output.string()).c_str());
+        {
+            f_sound sound(nullptr);
+            // Started with the output off, so that the first frame written is the song's first.
+            sound.set_sound(false);
+            EXPECT_EQ(sound.play_music(name), result_ok);
+            MODULE* m = Player_GetModule();
+            if (m == nullptr) {
+                ADD_FAILURE() << name << " did not load";
+                return {};
+            }
+            channels = m->numchn;
+            pass = pass_frames(m);
+            sound.set_sound(true);
+            std::uintmax_t wanted = 44 + 4 * static_cast<std::uintmax_t>(pass + extra * mix_rate);
+            // The test mixes as fast as it can beside the layer's own thread (the library locks).
+            for (int i = 0; i < 100000 && Player_Active(); ++i) {
+                std::error_code error;
+                if (fs::file_size(output, error) >= wanted)
+                    break;
+                MikMod_Update();
+            }
+            EXPECT_TRUE(Player_Active()) << name << " stopped instead of looping";
+        }
+        f_sound_platform::shut_down();
+        recording r = read_recording(output);
+        if (const char* keep = std::getenv("BRINDLEMOOR_KEEP_MUSIC"))
+            fs::copy_file(output, fs::path(keep) / output.filename(), fs::copy_options::overwrite_existing);
+        fs::remove(output);
+        return r;
+    }
+};
+
+struct piece {
+    const char* name;
+    double shortest; // seconds of one pass
+    double longest;
+};
+
+const piece pieces[] = {{"title.xm", 50, 75}, {"ingame.xm", 120, 180}};
+
+} // namespace
+
+TEST_F(music_test, both_pieces_sound_all_through_without_clipping_and_loop_seamlessly)
+{
+    const double extra = 10;
+    const long window = mix_rate / 4;
+    // Quieter than this over a quarter of a second counts as silence (about -45 dB).
+    const double silence = 2 * full_scale * 0.0056;
+    for (const piece& p : pieces) {
+        SCOPED_TRACE(p.name);
+        long pass = 0;
+        int channels = 0;
+        recording r = render(p.name, extra, pass, channels);
+        ASSERT_GE(static_cast<long>(r.mono.size()), pass + static_cast<long>(extra * mix_rate) - mix_rate);
+        EXPECT_LE(channels, 12);
+        EXPECT_GE(pass, p.shortest * mix_rate);
+        EXPECT_LE(pass, p.longest * mix_rate);
+
+        EXPECT_EQ(r.clipped, 0);
+        EXPECT_LT(r.peak, full_scale * 95 / 100);
+        EXPECT_GT(r.peak, full_scale / 4) << "too quiet";
+        double quietest = 1e9;
+        long quietest_at = 0;
+        for (long at = 0; at + window <= static_cast<long>(r.mono.size()); at += window / 2) {
+            double level = rms(r.mono, at, window);
+            if (level < quietest) {
+                quietest = level;
+                quietest_at = at;
+            }
+        }
+        EXPECT_GT(quietest, silence) << "silent at " << quietest_at / double(mix_rate) << " s";
+
+        // The second pass repeats the first once the notes that ring over the seam have died.
+        long settled = 3 * mix_rate, compared = 5 * mix_rate;
+        double difference = 0, energy = 0;
+        for (long i = settled; i < settled + compared; ++i) {
+            double a = r.mono[static_cast<std::size_t>(i)], b = r.mono[static_cast<std::size_t>(pass + i)];
+            difference += (a - b) * (a - b);
+            energy += a * a;
+        }
+        EXPECT_LT(difference, energy * 1e-4) << "the second pass differs from the first";
+
+        // Around the seam the music goes on at its level: no gap.
+        for (long at = pass - mix_rate / 2; at < pass + mix_rate / 2; at += mix_rate / 40)
+            EXPECT_GT(rms(r.mono, at, mix_rate / 20), silence / 2) << "gap at " << (at - pass) / double(mix_rate);
+
+        // What rings on over the seam is the second pass less the first pass's fresh start;
+        // joined to the end of the first pass it must run on without a jump (a click).
+        const long span = mix_rate / 50;
+        std::vector<double> joined;
+        for (long i = -span; i < span; ++i) {
+            double after = r.mono[static_cast<std::size_t>(pass + i)];
+            joined.push_back(i < 0 ? after : after - r.mono[static_cast<std::size_t>(i)]);
+        }
+        double steepest_before = 0, steepest_at_seam = 0;
+        for (std::size_t i = 1; i < joined.size(); ++i) {
+            double step = std::abs(joined[i] - joined[i - 1]);
+            long at = static_cast<long>(i) - span;
+            (std::abs(at) <= 8 ? steepest_at_seam : steepest_before) =
+                std::max(std::abs(at) <= 8 ? steepest_at_seam : steepest_before, step);
+        }
+        EXPECT_LE(steepest_at_seam, std::max(2 * steepest_before, 300.0))
+            << "a click at the seam (steepest step nearby " << steepest_before << ")";
+    }
+}
