@@ -252,10 +252,18 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
         const pixel_transparency<overall> transparency(a.factor);
         each_vector<2>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const row_pointers& r, int x) {
             const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
-            const reg f = transparency(load(r.alpha + x));
-            const reg f_green = _mm256_slli_epi16(f, 3);
-            const reg f_red = red_shift == 11 ? f_green : _mm256_slli_epi16(f, red_shift - 8);
-            return select(is_key(p), q, mix(mix.clean(p), mix.clean(q), f, f_red, f_green));
+            const reg entries = load(r.alpha + x);
+            if constexpr (pixel_bits == 0xFFFF) {
+                // Key pixels take the transparency 256, which gives the target exactly.
+                const reg f = transparency(_mm256_or_si256(entries, is_key(p)));
+                const reg f_scaled = _mm256_slli_epi16(f, 3);
+                return mix(p, q, f, f_scaled, f_scaled);
+            } else {
+                // The target's top bit, which is no channel, stays as it is under key pixels.
+                const reg f = transparency(entries);
+                return select(is_key(p), q,
+                              mix(mix.clean(p), mix.clean(q), f, _mm256_slli_epi16(f, red_shift - 8), _mm256_slli_epi16(f, 3)));
+            }
         });
     }
 };
@@ -297,14 +305,29 @@ struct kernels32 : lanes32 {
         }
     };
 
+    // One factor for every pixel: with f and 256 - f both in 1..255, the two products of a
+    // channel come from one multiply-add of unsigned factor bytes and signed value bytes, the
+    // values taken less 128 so that they fit: k * (s - 128) + f * (t - 128) is the sum wanted less
+    // 32768, and its quotient by 256 less 128 packs into a signed byte.
     static void blend_keyed(const f_kernel_args& a)
     {
+        const int f = a.factor;
+        // At the ends of the range the result is the source (a keyed copy) or the target itself.
+        if (f == 0) {
+            copying_kernels<lanes32, tinted, family>::blit_keyed(a);
+            return;
+        }
+        if (f == 256)
+            return;
         const key_test is_key(a);
-        const mixer mix;
-        const reg f = set16(a.factor), keep = set16(256 - a.factor);
+        const reg factors = set16((256 - f) | f << 8), bias = _mm256_set1_epi8(-128);
         each_vector<4>(a, surface_kernels_sse2.blend_keyed[family], [=](const row_pointers& r, int x) {
             const reg p = load(r.s + 4 * x), q = load(r.d + 4 * x);
-            return select(is_key(p), q, mix(p, q, keep, f));
+            const reg s = _mm256_xor_si256(p, bias), t = _mm256_xor_si256(q, bias);
+            const reg low = _mm256_srai_epi16(_mm256_maddubs_epi16(factors, _mm256_unpacklo_epi8(s, t)), 8);
+            const reg high = _mm256_srai_epi16(_mm256_maddubs_epi16(factors, _mm256_unpackhi_epi8(s, t)), 8);
+            const reg v = _mm256_xor_si256(_mm256_packs_epi16(low, high), bias);
+            return select(is_key(p), q, v);
         });
     }
 
