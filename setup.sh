@@ -30,7 +30,7 @@ packages=(
   fonts-comfortaa       # the font face the generator packs as the game's font
   # tests and benchmarks
   libgtest-dev          # GoogleTest, every suite in tests/
-  libcli11-dev          # the command line of brindlemoor-lab (tools/lab), which test_lab runs
+  libcli11-dev          # the command lines of brindlemoor-lab (tools/lab, run by test_lab) and brindlemoor-scores
   libbenchmark-dev      # Google Benchmark, the programs in bench/
   libpixman-1-dev       # the reference pixel operations bench_surface times the kernels against
   xvfb                  # a virtual X server for tests/menu_end_to_end.sh and bench_menu
@@ -39,6 +39,11 @@ packages=(
   imagemagick           # screenshots of the virtual screen (import) when checking the game by eye
   # running the game
   xdg-utils             # xdg-open, the crash report's hand-off to the mail program
+  # the score server (server/) and its tests
+  libcpp-httplib-dev    # the HTTP server library of brindlemoor-scores
+  libsqlite3-dev        # the score server's default store
+  libpq-dev             # the PostgreSQL client library of the score server's second store
+  postgresql            # initdb and pg_ctl: the score server's tests start a throw-away cluster
 )
 
 missing=()
