@@ -8,14 +8,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "f_resource.h"
 #include "f_resource_package.h"
 #include "f_sound.h"
+#include "random_sequence.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -36,6 +39,72 @@ std::string read_file(const fs::path& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A member of the package, read through the game's resource files.
+std::string member(const char* name)
+{
+    f_resource file;
+    if (file.open(name, resource_mode_read) != result_ok)
+        return {};
+    std::string bytes(static_cast<std::size_t>(std::max(file.size(), 0)), '\0');
+    if (!bytes.empty() && file.read(bytes.data(), static_cast<int>(bytes.size())) != result_ok)
+        return {};
+    return bytes;
+}
+
+std::uint32_t little_endian(const std::string& b, std::size_t at, int count)
+{
+    std::uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i)
+        v = v << 8 | (at + i < b.size() ? static_cast<unsigned char>(b[at + i]) : 0);
+    return v;
+}
+
+// Where a module's parts lie: its patterns (header and packed data) and every place where
+// one part of the file ends and the next begins.
+struct module_layout {
+    struct pattern {
+        std::size_t header;
+        std::size_t data;
+        std::size_t end;
+    };
+    std::vector<pattern> patterns;
+    std::vector<std::size_t> boundaries;
+    std::size_t end = 0;
+};
+
+module_layout layout_of(const std::string& b)
+{
+    module_layout l;
+    std::size_t at = 60 + little_endian(b, 60, 4);
+    l.boundaries = {0, 17, 37, 38, 58, 60, 64, 80, at};
+    for (std::uint32_t p = 0, count = little_endian(b, 70, 2); p < count && at < b.size(); ++p) {
+        std::size_t data = at + little_endian(b, at, 4);
+        std::size_t end = data + little_endian(b, at + 7, 2);
+        l.patterns.push_back({at, data, end});
+        l.boundaries.insert(l.boundaries.end(), {at, data, end});
+        at = end;
+    }
+    for (std::uint32_t i = 0, count = little_endian(b, 72, 2); i < count && at < b.size(); ++i) {
+        std::size_t headers = at + little_endian(b, at, 4);
+        std::uint32_t samples = little_endian(b, at + 27, 2);
+        std::uint32_t header_size = samples > 0 ? little_endian(b, at + 29, 4) : 0;
+        std::size_t data = headers + samples * header_size;
+        std::size_t lengths = 0;
+        for (std::uint32_t s = 0; s < samples; ++s)
+            lengths += little_endian(b, headers + s * header_size, 4);
+        l.boundaries.insert(l.boundaries.end(), {at, headers, data});
+        at = data + lengths;
+    }
+    l.boundaries.push_back(at);
+    l.end = at;
+    return l;
 }
 
 // The disk writer's output as mono frames (the sum of left and right) and the loudest
@@ -210,4 +279,108 @@ TEST_F(music_test, both_pieces_sound_all_through_without_clipping_and_loop_seaml
         EXPECT_LE(steepest_at_seam, std::max(2 * steepest_before, 300.0))
             << "a click at the seam (steepest step nearby " << steepest_before << ")";
     }
+}
+
+namespace {
+
+// Where the disk writer puts what damaged modules play; emptied as it goes (the writer
+// goes on at its offset, leaving a sparse file).
+fs::path discarded_output()
+{
+    return scratch_dir() / "discarded.wav";
+}
+
+// Plays a damaged module through the layer: refused, or played at every position.
+// Returns whether it played.
+bool play_through(f_sound& sound, const fs::path& path, bool every_position)
+{
+    std::error_code ignored;
+    fs::resize_file(discarded_output(), 0, ignored);
+    EXPECT_EQ(sound.play_music(path.c_str()), result_ok);
+    MODULE* m = Player_GetModule();
+    if (m == nullptr || !Player_Active())
+        return false;
+    int positions = every_position ? m->numpos : 1;
+    for (int p = 0; p < positions; ++p) {
+        Player_SetPosition(static_cast<UWORD>(p));
+        MikMod_Update();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(music_test, a_module_cut_anywhere_is_refused_or_plays)
+{
+    f_sound_platform::set_driver_setup(register_disk_writer, ("file=" + discarded_output().string()).c_str());
+    f_sound sound(nullptr);
+    for (const piece& p : pieces) {
+        SCOPED_TRACE(p.name);
+        std::string bytes = member(p.name);
+        module_layout layout = layout_of(bytes);
+        ASSERT_EQ(layout.end, bytes.size()) << "the module's parts do not add up to its size";
+        // Every byte near a place where one part ends and the next begins, and a stride over
+        // the rest (pattern data and samples).
+        std::set<std::size_t, std::greater<>> cuts;
+        for (std::size_t b : layout.boundaries) {
+            for (std::size_t at = b > 24 ? b - 24 : 0; at < b + 24 && at < bytes.size(); ++at)
+                cuts.insert(at);
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += 251)
+            cuts.insert(at);
+        fs::path path = scratch_dir() / "cut.xm";
+        write_file(path, bytes);
+        ASSERT_TRUE(play_through(sound, path, true)) << "the whole module does not play";
+        for (std::size_t cut : cuts) {
+            sound.stop_music();
+            fs::resize_file(path, cut);
+            play_through(sound, path, false);
+        }
+        EXPECT_FALSE(play_through(sound, path, false)) << "an empty file plays";
+    }
+    sound.stop_music();
+}
+
+TEST_F(music_test, a_damaged_pattern_is_refused_or_plays)
+{
+    f_sound_platform::set_driver_setup(register_disk_writer, ("file=" + discarded_output().string()).c_str());
+    f_sound sound(nullptr);
+    random_sequence random(7);
+    fs::path path = scratch_dir() / "damaged.xm";
+    for (const piece& p : pieces) {
+        SCOPED_TRACE(p.name);
+        const std::string bytes = member(p.name);
+        module_layout layout = layout_of(bytes);
+        for (const module_layout::pattern& pattern : layout.patterns) {
+            auto poke = [&](std::size_t at, int count, std::uint32_t value) {
+                std::string d = bytes;
+                for (int i = 0; i < count; ++i)
+                    d[at + i] = static_cast<char>(value >> (8 * i));
+                return d;
+            };
+            auto fill = [&](auto byte) {
+                std::string d = bytes;
+                for (std::size_t at = pattern.data; at < pattern.end; ++at)
+                    d[at] = static_cast<char>(byte());
+                return d;
+            };
+            const std::pair<const char*, std::string> cases[] = {
+                {"data longer than the file", poke(pattern.header + 7, 2, 0xFFFF)},
+                {"no data", poke(pattern.header + 7, 2, 0)},
+                {"no rows", poke(pattern.header + 5, 2, 0)},
+                {"too many rows", poke(pattern.header + 5, 2, 0x4000)},
+                {"a long header", poke(pattern.header, 4, 0x7FFFFFFF)},
+                {"all bits set", fill([] { return 0xFF; })},
+                {"notes beyond the range", fill([] { return 0x7F; })},
+                {"random bytes", fill([&] { return random.below(256); })},
+                {"random cells", fill([&] { return random.below(2) ? 0x9F : random.below(256); })},
+            };
+            for (const auto& [what, damaged] : cases) {
+                SCOPED_TRACE(what);
+                write_file(path, damaged);
+                play_through(sound, path, true);
+            }
+        }
+    }
+    sound.stop_music();
 }
