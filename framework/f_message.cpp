@@ -85,7 +85,7 @@ const char* const messages[message_count] = {
     /* 72 */ "Quadruple bogey",
     /* 73 */ "Quintuple bogey",
     /* 74 */ "Too many strokes",
-    /* 75 */ "",
+    /* 75 */ "Condor!",
     /* 76 */ "Score sheet",
     /* 77 */ "Hole",
     /* 78 */ "Par",

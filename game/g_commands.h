@@ -32,8 +32,14 @@ enum g_command : int {
 };
 
 // Application message values (event 9, posted with post_app).
+// The toolkit's "all animations have finished" and the hole's "the ball has come to rest" have
+// values of their own, so that neither can be taken for the other.
 enum g_app_message : int {
-    app_animations_finished = 1,
+    app_animations_finished = 1, // the toolkit: every window animation has ended
+    app_ball_holed = 2,          // the hole: the stroke ended in the cup
+    app_ball_at_rest = 3,        // the hole: the stroke ended with the ball at rest
     app_score_request_finished = 6,
     app_button_pressed = 7,      // every button posts it on a press: the click sound
+    app_first_ball_sound = 8,    // 8..14: a sound event of the ball, effect value - 6
+    app_last_ball_sound = 14,
 };

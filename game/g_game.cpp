@@ -13,8 +13,10 @@
 #include "f_window_button.h"
 #include "g_commands.h"
 #include "g_course.h"
+#include "g_course_end.h"
 #include "g_hole.h"
 #include "g_menu.h"
+#include "g_play.h"
 #include "g_settings.h"
 #include "g_sound_button.h"
 #include "g_texts.h"
@@ -70,14 +72,6 @@ bool trace_first_frame(void*, int)
     return false;
 }
 
-// The course set-up and its first hole come with the in-game screen; until it exists, the
-// start of play ends in a fresh menu.
-void start_play()
-{
-    g_menu::clean_up_menu();
-    g_menu::enter_menu();
-}
-
 } // namespace
 
 g_game::g_game()
@@ -124,7 +118,9 @@ g_game::g_game()
 
 g_game::~g_game()
 {
-    // The course end and in-game screens join here, before the menu, when they exist.
+    // Whichever screen is up goes first.
+    g_course_end::clean_up_course_end();
+    g_play::clean_up_play();
     g_menu::clean_up_menu();
 
     if (game_settings != nullptr) {
@@ -150,19 +146,30 @@ g_game::~g_game()
     state_ = g_state::none;
 }
 
-bool g_game::root_callback(f_window*, int type, int, int, int data)
+bool g_game::root_callback(f_window*, int type, int x, int y, int data)
 {
     switch (type) {
+    case event_pointer_move:
+    case event_button_down:
+    case event_button_up:
+    case event_pointer_leave: handle_pointer(type, x, y); break;
     case event_key_down: handle_key(data); break;
     case event_command: handle_command(data); break;
     case event_app: handle_app(data); break;
     case event_destroyed: request_quit(0); break;
-    default:
-        // Pointer events belong to the in-game screens' handlers; the menu's buttons take
-        // their own.
-        break;
+    default: break;
     }
     return true;
+}
+
+void g_game::handle_pointer(int type, int x, int y)
+{
+    // Buttons take their own pointer events; what reaches the root aims, strikes or
+    // dismisses the hole result and the score sheet.
+    if (state_ == g_state::aiming)
+        g_play::aim_pointer(type, x, y);
+    else if ((state_ == g_state::hole_result || state_ == g_state::score_sheet) && type == event_button_down)
+        g_play::handle_press();
 }
 
 void g_game::handle_key(int code)
@@ -187,7 +194,19 @@ void g_game::handle_command(int command)
     if (state_ == g_state::menu && g_menu::is_menu_command(command)) {
         g_trace::line("command: %d", command);
         g_menu::handle_command(command);
+        return;
     }
+    if (state_ == g_state::course_end) {
+        if (command == command_main_menu) {
+            g_trace::line("command: %d", command);
+            g_course_end::leave_course_end();
+        } else if (command == command_publish) {
+            // Publishing the score sheet is not there yet: the button does nothing.
+            g_trace::line("command: %d", command);
+        }
+        return;
+    }
+    g_play::handle_command(command);
 }
 
 void g_game::handle_app(int value)
@@ -196,15 +215,21 @@ void g_game::handle_app(int value)
         game_sound->play_sample(effect_click);
         return;
     }
-    if (value != app_animations_finished)
+    if (value != app_animations_finished) {
+        g_play::handle_app(value);
         return;
+    }
     switch (state_) {
-    case g_state::starting_play: start_play(); break;
+    case g_state::starting_play: g_play::start_play(); break;
     case g_state::quitting:
         g_trace::line("quit");
         request_quit(0);
         break;
-    default: break;
+    case g_state::leaving_course_end:
+        g_course_end::clean_up_course_end();
+        g_menu::enter_menu();
+        break;
+    default: g_play::handle_app(value); break;
     }
 }
 

@@ -49,6 +49,7 @@ public:
     static bool in_game(g_state state);
 
 private:
+    static void handle_pointer(int type, int x, int y);
     static void handle_key(int code);
     static void handle_command(int command);
     static void handle_app(int value);

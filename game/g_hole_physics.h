@@ -9,7 +9,8 @@
 // Ball kinds and the hole events the simulation posts.
 enum g_ball_kind : int { ball_normal = 0, ball_light = 1, ball_heavy = 2 };
 enum g_hole_event : int {
-    hole_event_rest = 1,
+    // Not 1: that value is the toolkit's message that all animations have finished.
+    hole_event_rest = 3,
     hole_event_holed = 2,
     hole_event_wall = 8,
     hole_event_water = 9,

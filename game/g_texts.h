@@ -36,5 +36,23 @@ enum g_text : int {
     text_music_by = 48,
     text_composer = 49,
     text_version = 50,
+    text_par = 52,
+    text_strokes = 53,
+    text_hole = 54,
+    text_score = 55,
+    text_next_hole = 56,
+    text_finish = 57,
+    text_stop_course = 58,
+    text_play = 59,
+    text_course_end_publish = 61,
+    text_publish_score = 62,
     text_main_menu = 63,
+    text_hole_in_one = 64,
+    text_result_par = 68,    // 65..73: three under par to five over, by the difference
+    text_too_many_strokes = 74,
+    text_far_under_par = 75, // more than three under par without a hole in one
+    text_score_sheet = 76,
+    text_row_hole = 77,      // 77..80: the row names of the score sheet
+    text_total = 81,
+    text_course_end = 108,
 };

@@ -22,6 +22,7 @@
 #include "f_display.h"
 #include "f_event.h"
 #include "f_process_platform.h"
+#include "f_resource_package.h"
 #include "f_sound.h"
 #include "f_window.h"
 #include "f_window_button.h"
@@ -46,6 +47,7 @@ public:
         f_sound_platform::set_driver_setup(&register_silent_driver, "");
         set_tick_source(&scripted_game::clock);
         drop_stale_messages();
+        drop_packages();
         current_ = this;
         game_ = new g_game;
         // The root window installed the toolkit as the sink; posted events now pass the script first.
@@ -72,6 +74,7 @@ public:
         delete game_;
         game_ = nullptr;
         drop_stale_messages();
+        drop_packages();
     }
 
     // Delivers what was posted, without letting time pass.
@@ -263,6 +266,16 @@ private:
         if (current_ != nullptr && (event.type == event_command || event.type == event_app))
             current_->posted.push_back(event);
         return f_window::dispatch(event);
+    }
+
+    // The packages of earlier games in this process: each game finds only its own.
+    static void drop_packages()
+    {
+        f_list<f_resource_package>& providers = resource_providers();
+        while (f_resource_package* p = providers.first_element()) {
+            providers.remove(p);
+            delete p;
+        }
     }
 
     // Messages left over from an earlier game: without a display they are dropped.

@@ -21,6 +21,7 @@
 #include "g_setup_panels.h"
 #include "g_sound_button.h"
 #include "g_title_background.h"
+#include "play_package.h"
 #include "png_writer.h"
 #include "scratch_dir.h"
 #include "scripted_game.h"
@@ -414,9 +415,11 @@ TEST_F(menu_test, a_stored_name_is_cut_at_twenty_characters_and_kept_so)
     EXPECT_NE(read_settings().find("PlayerName=ABCDEFGHIJKLMNOPQRST\n"), std::string::npos) << read_settings();
 }
 
-TEST_F(menu_test, a_start_ends_for_now_in_a_new_menu_with_course_a_and_the_player_choices_kept)
+TEST_F(menu_test, a_start_whose_hole_cannot_be_read_ends_in_a_new_menu_with_course_a_and_the_player_choices_kept)
 {
-    start();
+    fs::path data = config / "data";
+    ASSERT_TRUE(play_package::write(fs::path(BRINDLEMOOR_BUILD_DIR) / "data.gpk", data, {{"holeb1.txt", "damaged"}}));
+    start(data);
     choose("Play course");
     choose("Course B");
     choose("18 holes");
