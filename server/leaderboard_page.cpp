@@ -15,7 +15,7 @@ header h1{margin:0;font-size:1.7rem;letter-spacing:.02em}
 header p{margin:4px 0 0;color:#d8ead9}
 header a{color:#fff}
 main{padding:16px}
-.boards{display:grid;grid-template-columns:repeat(auto-fill,minmax(300px,1fr));gap:16px}
+.boards{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(380px,100%),1fr));gap:16px}
 section{background:#fff;border-radius:8px;box-shadow:0 1px 3px rgba(0,0,0,.15);padding:12px 16px 14px}
 h2{font-size:1.15rem;margin:2px 0 8px;color:#24532e}
 table{width:100%;border-collapse:collapse}
@@ -57,7 +57,7 @@ std::string score_table(const board_view& b)
 {
     if (b.scores.entries.empty())
         return "<p class=\"empty\">No scores yet.</p>\n";
-    std::string html = "<table>\n<thead><tr><th class=\"num\">#</th><th>Player</th><th class=\"num\">Strokes</th>"
+    std::string html = "<table>\n<thead><tr><th class=\"num\">#</th><th>Player</th><th class=\"num\">Total</th>"
                        "<th>Date</th></tr></thead>\n<tbody>\n";
     long long rank = b.first_rank();
     for (const score_entry& e : b.scores.entries) {
@@ -169,20 +169,31 @@ std::string board_html(const board_view& b)
     return html + page_end;
 }
 
+namespace {
+
+// A board's fields; paged boards also tell where the slice lies.
+std::string board_fields(const board_view& b, bool paged)
+{
+    std::string json = "{\"course\":" + std::to_string(b.course) + ",\"course_name\":\"" + course_name(b.course) +
+                       "\",\"mode\":" + std::to_string(b.mode) + ",\"range\":\"" + mode_name(b.mode) + "\",";
+    if (paged)
+        json += "\"page\":" + std::to_string(b.page) + ",\"pages\":" + std::to_string(b.pages()) +
+                ",\"per_page\":" + std::to_string(b.per_page) + ",";
+    return json + "\"count\":" + std::to_string(b.scores.count) + ",\"scores\":" + entries_json(b) + "}";
+}
+
+} // namespace
+
 std::string board_json(const board_view& b)
 {
-    return "{\"course\":" + std::to_string(b.course) + ",\"course_name\":\"" + course_name(b.course) +
-           "\",\"mode\":" + std::to_string(b.mode) + ",\"range\":\"" + mode_name(b.mode) +
-           "\",\"page\":" + std::to_string(b.page) + ",\"pages\":" + std::to_string(b.pages()) +
-           ",\"per_page\":" + std::to_string(b.per_page) + ",\"count\":" + std::to_string(b.scores.count) +
-           ",\"scores\":" + entries_json(b) + "}";
+    return board_fields(b, true);
 }
 
 std::string overview_json(const std::vector<board_view>& boards)
 {
     std::string json = "{\"boards\":[";
     for (std::size_t i = 0; i < boards.size(); ++i)
-        json += (i > 0 ? ",\n" : "\n") + board_json(boards[i]);
+        json += (i > 0 ? ",\n" : "\n") + board_fields(boards[i], false);
     return json + "\n]}\n";
 }
 

@@ -157,8 +157,9 @@ void score_server::leaderboard(const httplib::Request& request, httplib::Respons
     if (one_board) {
         ok = read(static_cast<int>(course), static_cast<int>(mode), static_cast<int>(page), board_rows);
     } else {
-        for (int c = 1; c <= course_count && ok; ++c)
-            for (int m = mode_all_holes; m >= mode_front_nine && ok; --m)
+        // Range by range, the two courses side by side.
+        for (int m = mode_all_holes; m >= mode_front_nine && ok; --m)
+            for (int c = 1; c <= course_count && ok; ++c)
                 ok = read(c, m, 1, overview_rows);
     }
     if (!ok) {

@@ -98,7 +98,11 @@ private:
         return "postgresql:///" + database + "?host=" + dir_ + "&port=" + std::to_string(port) + "&user=scores";
     }
 
-    std::string as_owner() const { return owner_.empty() ? std::string() : "runuser -u " + owner_ + " -- "; }
+    // Runs from the cluster's own folder, which the owner can always enter.
+    std::string as_owner() const
+    {
+        return "cd " + dir_ + " && " + (owner_.empty() ? std::string() : "runuser -u " + owner_ + " -- ");
+    }
 
     void start()
     {
