@@ -283,8 +283,11 @@ bool same_cells(const xm::pattern& a, const xm::pattern& b)
 // last tick before it (the mixer ramps a volume change). Whether a channel sounds at the top
 // of a section depends on the section before it, so each position gets its own copy of its
 // section; equal copies share one pattern. The song's state at its end is the state its
-// start is reached in when it loops.
-void lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std::vector<int>& song)
+// start is reached in when it loops. A held note (of an instrument that sustains until it is
+// released) that sounds on through a whole section without its part playing there is a
+// mistake in the score: it would sound for as long as the section lasts.
+bool lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std::vector<int>& song, const score& s,
+             const std::vector<std::string>& channel_parts, std::string& error)
 {
     int channels = m.channels;
     std::size_t positions = song.size();
@@ -292,33 +295,41 @@ void lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std:
     for (std::size_t p = 0; p < positions; ++p)
         placed[p] = sections[static_cast<std::size_t>(song[p])];
     auto cut = [&](std::size_t position, int row, int channel) {
-        xm::pattern& pattern = placed[position];
-        xm::cell& c = pattern.cells[static_cast<std::size_t>(row * channels + channel)];
+        xm::cell& c = placed[position].cells[static_cast<std::size_t>(row * channels + channel)];
         if (c.effect == 0 && c.parameter == 0) {
             c.effect = effect_extended;
             c.parameter = extended_note_cut | (m.speed - 1);
         }
     };
-    std::vector<bool> sounding(static_cast<std::size_t>(channels), false);
+    // Per channel: the instrument whose note sounds (1-based), or 0.
+    std::vector<int> sounding(static_cast<std::size_t>(channels), 0);
     for (int lap = 0; lap < 2; ++lap) {
         for (std::size_t p = 0; p < positions; ++p) {
             const xm::pattern& pattern = sections[static_cast<std::size_t>(song[p])];
-            for (int row = 0; row < pattern.rows; ++row) {
-                for (int channel = 0; channel < channels; ++channel) {
-                    int note = pattern.cells[static_cast<std::size_t>(row * channels + channel)].note;
-                    auto state = sounding[static_cast<std::size_t>(channel)];
-                    if (note >= 1 && note <= xm::highest_note) {
-                        if (state && lap == 1) {
+            for (int channel = 0; channel < channels; ++channel) {
+                int& instrument = sounding[static_cast<std::size_t>(channel)];
+                bool played = false;
+                for (int row = 0; row < pattern.rows; ++row) {
+                    const xm::cell& c = pattern.cells[static_cast<std::size_t>(row * channels + channel)];
+                    if (c.note >= 1 && c.note <= xm::highest_note) {
+                        if (instrument != 0 && lap == 1) {
+                            std::size_t before = (p + positions - 1) % positions;
                             if (row > 0)
                                 cut(p, row - 1, channel);
                             else
-                                cut((p + positions - 1) % positions, placed[(p + positions - 1) % positions].rows - 1,
-                                    channel);
+                                cut(before, placed[before].rows - 1, channel);
                         }
-                        state = true;
-                    } else if (note == xm::note_off) {
-                        state = false;
+                        instrument = c.instrument;
+                    } else if (c.note == xm::note_off) {
+                        instrument = 0;
                     }
+                    played = played || c.note != 0;
+                }
+                bool held = instrument != 0 && m.instruments[static_cast<std::size_t>(instrument - 1)].volume.sustain >= 0;
+                if (lap == 1 && held && !played) {
+                    error = "part '" + channel_parts[static_cast<std::size_t>(channel)] + "' holds a note through section '" +
+                            s.sections[static_cast<std::size_t>(song[p])].name + "': release it with '.' before";
+                    return false;
                 }
             }
         }
@@ -330,6 +341,7 @@ void lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std:
         if (same == m.patterns.end())
             m.patterns.push_back(pattern);
     }
+    return true;
 }
 
 // The last row of the song jumps back to its first position. The pattern that ends the song
@@ -414,6 +426,8 @@ bool arrange_score(const score& s, int max_channels, xm::module& out, std::strin
         error = "the song is too long";
         return false;
     }
-    lay_out(out, sections, song);
-    return add_loop_jump(out, error);
+    std::vector<std::string> channel_parts;
+    for (const score_part& p : s.parts)
+        channel_parts.insert(channel_parts.end(), static_cast<std::size_t>(p.voices), p.name);
+    return lay_out(out, sections, song, s, channel_parts, error) && add_loop_jump(out, error);
 }
