@@ -170,3 +170,28 @@ TEST_F(lab_test, packages_are_listed_as_the_game_reads_them)
     EXPECT_EQ(out, "member: missing.txt\nresult: 106\n");
     EXPECT_EQ(status, 1);
 }
+
+TEST_F(lab_test, walls_report_shots_through_a_wall_and_how_far_from_its_base_the_ball_turns)
+{
+    std::string masks = (folder / "masks.txt").string();
+    std::string out = run(lab + "ball-masks --out " + masks + " 2>&1");
+    ASSERT_NE(out.find("masks: "), std::string::npos) << out;
+    // Stored pictures read back as they were rendered.
+    out = run(lab + "ball-masks --check " + masks + " 2>&1");
+    EXPECT_NE(out.find("differing_pixels: 0\n"), std::string::npos) << out;
+
+    // Walls coded over the whole floor hold the ball where they face the viewer; those that
+    // face away let it through, as nothing marks their foot.
+    out = run(lab + "walls sheet.png --masks " + masks + "; echo status $? 2>&1");
+    for (const char* line : {"block 1,0: normals 90, shots ", "block 4,0: normals 0, shots "}) {
+        std::size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_NE(out.substr(at, out.find('\n', at) - at).find("through 0,"), std::string::npos) << out;
+    }
+    EXPECT_NE(out.find("through: block 2,0 ball "), std::string::npos) << out;
+    EXPECT_NE(out.find("through: block 3,0 ball "), std::string::npos) << out;
+    EXPECT_EQ(out.find("through: block 1,0"), std::string::npos) << out;
+    EXPECT_NE(out.find("blocks: 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("worst_turn: "), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,3 +56,18 @@ struct lab_ball {
 };
 // Renders the ball model turned for aim and marks its pixels: 0 or the first failing code.
 int lab_render_ball(int aim, lab_ball& ball);
+
+// The ball's picture at every aim, one 212 x 212 mask per aim (non-zero where the ball is).
+constexpr int lab_aims = 360;
+using lab_ball_masks = std::array<std::vector<std::uint8_t>, lab_aims>;
+int lab_render_ball_masks(lab_ball_masks& masks);
+bool lab_write_ball_masks(const std::string& path, const lab_ball_masks& masks);
+bool lab_read_ball_masks(const std::string& path, lab_ball_masks& masks, std::string& error);
+// The stored masks of a file, or the rendered ones when stored is empty: 0, or 1 after a message.
+int lab_load_ball_masks(const std::string& stored, lab_ball_masks& masks);
+// Writes the rendered masks to out (if given) and compares them with check (if given).
+int lab_ball_masks_command(const std::string& out, const std::string& check);
+
+// Shoots the ball at every wall and post of a tile sheet and reports the shots through walls
+// and how far from a wall's base the ball turns.
+int lab_walls(const std::string& sheet, const std::string& masks);

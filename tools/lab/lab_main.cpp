@@ -58,7 +58,24 @@ int main(int argc, char** argv)
     auto* models = app.add_subcommand("models", "render the golfers with ball and arrow at eight aims, check they fit");
     models->add_option("OUT", models_out, "PNG file for the contact sheet");
 
+    std::string walls_sheet, walls_masks;
+    auto* walls = app.add_subcommand("walls", "shoot every ball at every wall and post of a tile sheet");
+    walls->add_option("SHEET", walls_sheet, "tile sheet file or resource name")->required();
+    walls->add_option("--masks", walls_masks, "stored ball pictures to use instead of rendering them");
+
+    std::string masks_out, masks_check;
+    auto* ball_masks = app.add_subcommand("ball-masks", "render the ball at every aim; store or compare the pictures");
+    ball_masks->add_option("--out", masks_out, "file to store the pictures in");
+    ball_masks->add_option("--check", masks_check, "stored pictures to compare the rendered ones with");
+
     CLI11_PARSE(app, argc, argv);
+
+    // Files named on the command line survive the change into the data folder.
+    auto file_name = [](const std::string& name) {
+        if (name.empty() || name[0] == '/')
+            return name;
+        return (std::filesystem::current_path() / name).string();
+    };
     registered_packages packages;
 
     auto parse_xyz = [](const std::string& text, int out[3]) {
@@ -93,6 +110,18 @@ int main(int argc, char** argv)
         if (!lab_use_data(data))
             return 2;
         return lab_render(map_name, out, !render_ball.empty(), ball);
+    }
+    if (*walls) {
+        std::string sheet = lab_resource_name(walls_sheet), stored = file_name(walls_masks);
+        if (!lab_use_data(data))
+            return 2;
+        return lab_walls(sheet, stored);
+    }
+    if (*ball_masks) {
+        std::string out = file_name(masks_out), check = file_name(masks_check);
+        if (!lab_use_data(data))
+            return 2;
+        return lab_ball_masks_command(out, check);
     }
     if (*models) {
         std::string out = models_out;
