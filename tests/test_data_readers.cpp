@@ -88,7 +88,9 @@ TEST_F(data_readers, every_picture_loads_through_the_game_reader)
         ASSERT_EQ(narrow.load(name.c_str()), result_ok) << name;
         EXPECT_EQ(narrow.width(), wide.width()) << name;
         EXPECT_EQ(narrow.height(), wide.height()) << name;
-        EXPECT_EQ(wide.alpha_map() != nullptr, name == "icon.png") << name;
+        // The icon and the tile sheets (whose alpha bytes are surface codes) keep their alpha.
+        bool with_alpha = name == "icon.png" || name.rfind("hole", 0) == 0;
+        EXPECT_EQ(wide.alpha_map() != nullptr, with_alpha) << name;
         bool keyed = wide.surface()->colour_key() == map_colour_for_format(format_bgrx32, 0xFF00FF);
         if (keyed) {
             // At 16 bits no picture pixel falls onto the key.

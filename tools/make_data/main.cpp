@@ -21,11 +21,17 @@ bool add_png(package_writer& package, const std::string& name, bool encoded, byt
 
 int main(int argc, char** argv)
 {
+    make_context context;
+    context.holes_dir = BRINDLEMOOR_HOLES_DIR;
+    if (argc >= 3 && std::strcmp(argv[1], "--holes") == 0) {
+        context.holes_dir = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make_data <package.gpk> [<icon.png>]\n");
+        std::fprintf(stderr, "usage: make_data [--holes <folder>] <package.gpk> [<icon.png>]\n");
         return 2;
     }
-    make_context context;
     context.font_path = BRINDLEMOOR_FONT_FILE;
     context.music_folder = BRINDLEMOOR_MUSIC_FOLDER;
     lettering font(context.font_path);
@@ -36,7 +42,8 @@ int main(int argc, char** argv)
     context.font = &font;
 
     package_writer package;
-    bool ok = add_font_files(package, context) && add_title_art(package, context) &&
+    // Hole sources first: a mistake in one is reported before the slower families run.
+    bool ok = add_hole_art(package, context) && add_font_files(package, context) && add_title_art(package, context) &&
               add_button_art(package, context) && add_panel_art(package, context) &&
               add_score_art(package, context) && add_base_art(package, context) &&
               add_icon_art(package, context) && add_sound_effects(package, context) &&
