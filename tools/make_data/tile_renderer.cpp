@@ -16,7 +16,6 @@ using namespace tile_geometry;
 constexpr double grid_step = 5;   // world units between height samples
 constexpr int grid_count = 213;   // samples across the cell
 constexpr double march_step = 1.5; // height lost per step along a ray
-constexpr double ray_run = 10.0 / 3; // ground travel per unit of height along a ray
 constexpr double cup_capture = 95, tunnel_capture = 135;
 constexpr double cup_lip = 127;
 constexpr double water_front = 25;
@@ -65,18 +64,18 @@ public:
 
     double floor_height(double x, double y) const
     {
-        double base = level_height * look_.level;
+        double base = level_world * look_.level;
         if (look_.ground != tile_ground::slope)
             return base;
         double d = look_.direction * M_PI / 180;
         double along = std::clamp(x * std::cos(d) + y * std::sin(d), -half_cell, half_cell);
-        return base + level_height * (0.5 - along / (2 * half_cell));
+        return base + level_world * (0.5 - along / (2 * half_cell));
     }
 
     // The ground point under block pixel (u, v) for a ball resting on the floor there.
     void ground_point(double u, double v, double* x, double* y) const
     {
-        double z = level_height * look_.level;
+        double z = level_world * look_.level;
         for (int k = 0; k < 3; ++k) {
             point_at(u, v, z, x, y);
             z = floor_height(std::clamp(*x, -half_cell, half_cell), std::clamp(*y, -half_cell, half_cell));
