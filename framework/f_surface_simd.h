@@ -1,8 +1,8 @@
 #pragma once
 
-// Pixel kernels written once over a vector type V (f_surface_sse2.cpp and f_surface_avx2.cpp each
-// include this with their own V and their own compiler flags). Everything here sits in an
-// anonymous namespace so that each instruction set's copy stays in its own source.
+// Pixel kernels written once over a vector type V (f_surface_sse2.cpp includes this with its own V
+// and its own compiler flags; the wider sets are written out in sources of their own). Everything
+// here sits in an anonymous namespace so that each instruction set's copy stays in its own source.
 //
 // The arithmetic is the plain form's, done exactly: a channel becomes
 // (s * (256 - f) + t * f) >> 8, which equals s + floor((t - s) * f / 256) and never leaves
