@@ -255,7 +255,7 @@ xm::instrument warm_pad()
     in.name = "warm pad";
     loop_timing loop = timing_for(c4_frequency, 100, 22050);
     in.wave = looped_sample("warm pad", loop, c4_frequency, 0, pad_frames);
-    in.volume.points = {{0, 0}, {40, 64}, {100, 54}};
+    in.volume.points = {{0, 20}, {24, 64}, {90, 54}};
     in.volume.sustain = 2;
     in.fadeout = 0x0300;
     return in;

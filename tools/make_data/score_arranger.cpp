@@ -98,6 +98,7 @@ bool chord_pitches(const std::string& step, const score_part& part, std::vector<
 
 struct channel_state {
     bool released = false; // a key-off was written since the last note
+    int pitch = -1;        // what the channel plays, when the section has set it
 };
 
 class section_writer {
@@ -198,6 +199,7 @@ private:
         c.instrument = instrument;
         c.volume = volume_column(volume);
         state.released = false;
+        state.pitch = pitch;
     }
 
     void release(xm::pattern& out, int row, int channel, channel_state& state) const
@@ -206,6 +208,7 @@ private:
             return;
         at(out, row, channel).note = xm::note_off;
         state.released = true;
+        state.pitch = -1;
     }
 
     bool write_step(const score_part& part, int index, const std::string& step, int row,
@@ -242,16 +245,32 @@ private:
         std::vector<int> pitches;
         if (!chord_pitches(step, part, pitches))
             return fail(error, line, "'" + step + "' is no chord this part can play");
-        for (int v = 0; v < part.voices; ++v) {
-            auto& state = states[static_cast<std::size_t>(v)];
-            if (v >= static_cast<int>(pitches.size())) {
-                release(out, row, first + v, state);
-                continue;
-            }
-            int pitch = pitches[static_cast<std::size_t>(v)];
+        for (int pitch : pitches) {
             if (!playable(pitch))
                 return fail(error, line, "chord '" + step + "' reaches beyond the playable notes");
-            play(out, row, first + v, pitch, instrument, part.volume, state);
+        }
+        // Voices go to the chord's notes lowest first; a legato part keeps the voices that
+        // already sound one of the new notes and gives the others what is left, in order.
+        std::vector<int> wanted(static_cast<std::size_t>(part.voices), -1);
+        std::vector<int> left = pitches;
+        if (part.legato) {
+            for (int v = 0; v < part.voices; ++v) {
+                auto kept = std::find(left.begin(), left.end(), states[static_cast<std::size_t>(v)].pitch);
+                if (states[static_cast<std::size_t>(v)].pitch >= 0 && kept != left.end()) {
+                    wanted[static_cast<std::size_t>(v)] = *kept;
+                    left.erase(kept);
+                }
+            }
+        }
+        std::size_t next = 0;
+        for (int v = 0; v < part.voices; ++v) {
+            auto& state = states[static_cast<std::size_t>(v)];
+            if (wanted[static_cast<std::size_t>(v)] >= 0)
+                continue; // held
+            if (next < left.size())
+                play(out, row, first + v, left[next++], instrument, part.volume, state);
+            else
+                release(out, row, first + v, state);
         }
         return true;
     }

@@ -124,7 +124,12 @@ bool read_part(const std::vector<std::string>& words, int line, score& s, std::s
             return fail(error, line, "no instrument '" + p.instrument + "'");
     }
     bool chords = p.kind == part_kind::chords;
-    if (!read_options(words, options, line, error, &p.volume, nullptr, chords ? &p.voices : nullptr,
+    std::vector<std::string> rest = words;
+    if (chords && rest.back() == "legato") {
+        p.legato = true;
+        rest.pop_back();
+    }
+    if (!read_options(rest, options, line, error, &p.volume, nullptr, chords ? &p.voices : nullptr,
                       chords ? &p.around : nullptr))
         return false;
     s.parts.push_back(p);
