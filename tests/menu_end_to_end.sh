@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The real game under a virtual X server, driven by real pointer and key events: it reaches
-# every menu panel, leaves with "Exit game" and must end with status 0. The game's trace
-# tells what happened. Exit code 77 (skipped) only when no X server can be started.
+# every menu panel, plays a practice hole of the play tests' package (aims, holds the button,
+# releases until the ball drops, dismisses the banner), leaves with "Exit game" and must end
+# with status 0. The game's trace tells what happened. Exit code 77 (skipped) only when no X
+# server can be started.
 #
-#   menu_end_to_end.sh path/to/brindlemoor
+#   menu_end_to_end.sh path/to/brindlemoor path/to/make_play_package path/to/data.gpk
 set -uo pipefail
 
-game=${1:?usage: menu_end_to_end.sh path/to/brindlemoor}
+usage="usage: menu_end_to_end.sh GAME MAKE_PLAY_PACKAGE GENERATED_PACKAGE"
+built_game=${1:?$usage}
+make_package=${2:?$usage}
+generated=${3:?$usage}
 work=$(mktemp -d)
 trace="$work/trace.txt"
 xvfb_pid=""
@@ -47,6 +52,11 @@ if [ ! -s "$work/display" ]; then
   exit 77
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+
+# The game reads its package from its own folder: a copy of it beside the play package.
+"$make_package" "$generated" "$work/game" || fail "the play package could not be written"
+cp "$built_game" "$work/game/brindlemoor" || fail "the game could not be copied"
+game="$work/game/brindlemoor"
 
 XDG_CONFIG_HOME="$work/config" BRINDLEMOOR_TRACE=1 SDL_AUDIODRIVER=dummy "$game" 2>"$trace" &
 game_pid=$!
@@ -107,6 +117,31 @@ step "panel: 7" 400 398   # First 9 holes
 step "panel: 0" key Escape
 step "panel: 8" 400 494   # Credits
 step "panel: 0" 400 546   # Main menu
+
+# Practice hole 1 of course A: a corridor whose cup a strong stroke reaches.
+step "panel: 4" 400 398   # Practice hole
+step "panel: 1" 400 398   # Course A
+step "panel: 6" 272 330   # Hole 1
+step "state: aiming" 370 513   # Practice hole
+# Strokes where the pointer already is, so that the aim stays along the corridor: the button
+# is held about 25 frames (power near 210) and released, until the ball drops.
+for attempt in 1 2 3 4 5 6; do
+  sleep 0.5
+  aims=$(grep -cxF "state: aiming" "$trace")
+  xdotool mousedown 1
+  sleep 0.5
+  xdotool mouseup 1
+  # The stroke is over when the player aims again or the banner is up.
+  for _ in $(seq 150); do
+    grep -q '^banner: ' "$trace" && break
+    [ "$(grep -cxF "state: aiming" "$trace")" -gt "$aims" ] && break
+    sleep 0.1
+  done
+  grep -q '^banner: ' "$trace" && break
+done
+wait_for "state: hole result" || fail "the ball did not drop"
+grep -q '^banner: ' "$trace" || fail "no result banner"
+step "state: menu" 400 200   # a click anywhere dismisses the banner; back to the menu
 step "state: quitting" 400 542   # Exit game
 
 for _ in $(seq 100); do
@@ -136,9 +171,15 @@ command: 11
 command: 21
 command: 5
 command: 21
+command: 1
+command: 8
+command: 1000
+command: 7
 command: 6"
 commands=$(grep '^command: ' "$trace")
 [ "$commands" = "$expected" ] || fail "commands differ from the clicks made"
 tail -n1 "$trace" | grep -qxF quit || fail "the trace does not end with the quit request"
-[ "$(grep -c '^state: ' "$trace")" -eq 2 ] || fail "states other than menu and quitting"
-echo "passed: every panel reached, exit status 0"
+states=$(grep '^state: ' "$trace" | grep -v '^state: ball moving$\|^state: aiming$' | tr '\n' ',')
+[ "$states" = "state: menu,state: starting play,state: hole result,state: leaving play,state: menu,state: quitting," ] ||
+  fail "unexpected states: $states"
+echo "passed: every panel reached, a practice hole played to its banner, exit status 0"

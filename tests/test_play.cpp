@@ -564,3 +564,4 @@ TEST_F(play_test, ball_sounds_are_played_only_while_the_ball_moves)
     // The sand sound posted during the stroke, and the cup's own (13 gives effect 7).
     EXPECT_EQ(effects, "4 7 ");
 }
+

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "f_event.h"
+#include "f_glcontext_platform.h"
 #include "f_image_png.h"
 #include "f_message.h"
 #include "f_message_box_platform.h"
@@ -261,6 +262,7 @@ void f_display_platform::destroy_window()
 {
     // A destroyed window has no timer any more, like the platform timer it stands for.
     stop_platform_timer();
+    f_glcontext_platform::release_current();
     if (texture_ != nullptr)
         SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr)
@@ -366,6 +368,7 @@ void f_display_platform::present_rectangle(int left, int top, int right, int bot
 
 bool f_display_platform::recreate_texture()
 {
+    f_glcontext_platform::release_current();
     if (texture_ != nullptr)
         SDL_DestroyTexture(texture_);
     texture_ = nullptr;
@@ -400,6 +403,7 @@ bool f_display_platform::recreate_texture()
 
 void f_display_platform::upload(int left, int top, int right, int bottom)
 {
+    f_glcontext_platform::release_current();
     int pitch;
     std::uint8_t* pixels = back_->lock(&pitch);
     SDL_Rect rect{left, top, right - left, bottom - top};
@@ -414,6 +418,7 @@ void f_display_platform::flush_frame()
     if (!frame_pending_ || renderer_ == nullptr || texture_ == nullptr)
         return;
     frame_pending_ = false;
+    f_glcontext_platform::release_current();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstring>
 
@@ -102,8 +103,16 @@ f_glcontext_platform::~f_glcontext_platform()
 
 void f_glcontext_platform::make_current()
 {
+    if (SDL_GL_GetCurrentContext() != nullptr)
+        SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
     if (!eglMakeCurrent(egl_display_, egl_surface_, egl_surface_, egl_context_))
         assertion_failed(__FILE__, __LINE__);
+}
+
+void f_glcontext_platform::release_current()
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 void f_glcontext_platform::copy_to_surface()

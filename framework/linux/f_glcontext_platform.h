@@ -20,7 +20,13 @@ public:
     f_glcontext_platform(const f_glcontext_platform&) = delete;
     f_glcontext_platform& operator=(const f_glcontext_platform&) = delete;
 
+    // Makes this context current on the thread; a context of the window's renderer that is
+    // current there is released first (the renderer takes it back when it next draws).
     void make_current();
+    // Leaves no offscreen context current on the thread, so that the window's renderer may
+    // make its own current: the GL libraries refuse a context of one window-system interface
+    // while one of another is current on the same thread.
+    static void release_current();
     // Reads the picture back and stores it upright: the top row of the picture becomes the
     // surface's top row.
     void copy_to_surface();
