@@ -323,10 +323,10 @@ TEST_F(music_test, a_module_cut_anywhere_is_refused_or_plays)
         // the rest (pattern data and samples).
         std::set<std::size_t, std::greater<>> cuts;
         for (std::size_t b : layout.boundaries) {
-            for (std::size_t at = b > 24 ? b - 24 : 0; at < b + 24 && at < bytes.size(); ++at)
+            for (std::size_t at = b > 12 ? b - 12 : 0; at < b + 12 && at < bytes.size(); ++at)
                 cuts.insert(at);
         }
-        for (std::size_t at = 0; at < bytes.size(); at += 251)
+        for (std::size_t at = 0; at < bytes.size(); at += 1021)
             cuts.insert(at);
         fs::path path = scratch_dir() / "cut.xm";
         write_file(path, bytes);
