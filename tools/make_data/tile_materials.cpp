@@ -12,7 +12,7 @@ using tile_geometry::half_cell;
 
 constexpr int mark_size = 256;                // pixels of a mark across the cell
 constexpr double belt_period = 2 * half_cell / 4; // chevrons on a pusher belt
-constexpr double cup_radius = 105, tunnel_radius = 150, exit_radius = 120;
+constexpr double cup_radius = 105, tunnel_radius = 150;
 
 struct theme_colours {
     std::uint32_t grass, grass_stripe, outside, outside_fleck, sand, sand_grain, water, water_light, water_dark;
@@ -73,17 +73,18 @@ void draw_arrows(cairo_t* cr)
     cairo_fill(cr);
 }
 
-// One period of the pusher belt: a chevron across the belt pointing along +x.
+// One period of the pusher belt, stretched over the mark: a chevron across the belt pointing
+// along +x.
 void draw_chevron(cairo_t* cr)
 {
     double s = mark_size / 1060.0;
     cairo_scale(cr, s, s);
-    cairo_move_to(cr, 40, 0);
-    cairo_line_to(cr, 150, 0);
-    cairo_line_to(cr, 230, half_cell);
-    cairo_line_to(cr, 150, 1060);
-    cairo_line_to(cr, 40, 1060);
-    cairo_line_to(cr, 120, half_cell);
+    cairo_move_to(cr, 180, 110);
+    cairo_line_to(cr, 470, 110);
+    cairo_line_to(cr, 900, half_cell);
+    cairo_line_to(cr, 470, 950);
+    cairo_line_to(cr, 180, 950);
+    cairo_line_to(cr, 610, half_cell);
     cairo_close_path(cr);
     cairo_fill(cr);
 }
@@ -174,17 +175,16 @@ std::uint32_t tile_materials::ground(double x, double y, int frame) const
         // Lighter uphill, darker downhill, with arrows pointing down.
         out = blend(out, 0xFFFFE0, 0.18 - 0.3 * (along / 1060));
         double m = mark(arrows_, along, across);
-        out = blend(out, 0xF4F7E8, 0.8 * m);
+        out = blend(out, 0xFBFCF2, 0.95 * m);
         break;
     }
     case tile_ground::pusher: {
         double shift = frame * belt_period / 16;
         double a = std::fmod(along + half_cell - shift + 4 * belt_period, belt_period);
-        double inside = std::fabs(across) < 420 && std::fabs(along) < 470 ? 1 : 0;
-        if (inside > 0) {
+        if (std::fabs(across) < 420) {
+            // The belt runs on from cell to cell; its chevrons move along it with the frames.
             out = blend(c.belt, 0x000000, 0.15 * cell_noise(x, y, 10, 6));
-            // Rollers at the belt's ends, chevrons moving along it.
-            double m = mark(chevrons_, a * 1060 / belt_period / 4 - half_cell, across);
+            double m = mark(chevrons_, a * 1060 / belt_period - half_cell, across);
             out = blend(out, c.belt_mark, m);
             if (std::fabs(across) > 385)
                 out = blend(c.belt, 0xD0D0D0, 0.4);
@@ -215,13 +215,10 @@ std::uint32_t tile_materials::ground(double x, double y, int frame) const
     }
     if (look_.exit_heading >= 0) {
         double h = look_.exit_heading * M_PI / 180;
-        // A stone pipe mouth behind the exit point, and an arrow ahead of it.
-        double bx = x + 260 * std::cos(h), by = y + 260 * std::sin(h);
-        double rb = std::hypot(bx, by);
-        if (rb < exit_radius)
-            return 0x101010;
-        if (rb < exit_radius + 40)
-            return c.stone;
+        // The ball comes out of the hood's dark mouth; an arrow points the way it leaves.
+        double r = std::hypot(x, y);
+        if (r < tile_sizes::hood_inner && x * std::cos(h) + y * std::sin(h) < 0)
+            return blend(0x101010, 0x303030, r / tile_sizes::hood_inner);
         double a = x * std::cos(h) + y * std::sin(h), b = -x * std::sin(h) + y * std::cos(h);
         if (a > 0 && a < 300 && std::fabs(b) < 100 - a / 3)
             out = blend(out, c.rim, 0.6);
@@ -241,6 +238,12 @@ std::uint32_t tile_materials::ground(double x, double y, int frame) const
 std::uint32_t tile_materials::solid(const tile_solid& s, bool top, double x, double y, double z) const
 {
     const theme_colours& c = colours_of(look_.theme);
+    if (s.kind == tile_solid::hood) {
+        // Dressed stones in rings.
+        double a = std::atan2(y, x);
+        bool joint = std::fabs(std::sin(a * 9 + (z > 60 ? 0.5 : 0))) < 0.1 || std::fabs(std::fmod(z, 45.0)) < 4;
+        return blend(top ? c.post_top : c.stone, 0x000000, joint ? 0.45 : 0.15 * cell_noise(x, y, 15, 14));
+    }
     if (s.kind == tile_solid::post) {
         std::uint32_t base = top ? c.post_top : c.post;
         return blend(base, 0x000000, 0.15 * cell_noise(x + z, y - z, 20, 9));

@@ -47,8 +47,8 @@ public:
                 int owner = -1;
                 double top = h;
                 for (std::size_t k = 0; k < solids_.size(); ++k) {
-                    if (solids_[k].covers(x, y) && h + solids_[k].height > top) {
-                        top = h + solids_[k].height;
+                    if (solids_[k].covers(x, y) && h + solids_[k].rise(x, y) > top) {
+                        top = h + solids_[k].rise(x, y);
                         owner = static_cast<int>(k);
                     }
                 }
@@ -146,7 +146,7 @@ public:
     {
         double best = 1e9, n;
         for (const tile_solid& s : solids_)
-            if (s.kind != tile_solid::cliff)
+            if (s.kind != tile_solid::cliff && s.kind != tile_solid::hood)
                 best = std::min(best, s.distance(x, y, &n));
         return best;
     }
@@ -193,13 +193,13 @@ bool in_capture(const tile_look& look, double x, double y)
 std::uint8_t floor_code(const tile_look& look, double x, double y)
 {
     double d = look.direction * M_PI / 180;
-    double along = x * std::cos(d) + y * std::sin(d), across = -x * std::sin(d) + y * std::cos(d);
+    double across = -x * std::sin(d) + y * std::cos(d);
     switch (look.ground) {
     case tile_ground::sand: return code_sand;
     case tile_ground::water: return code_water;
     case tile_ground::slope: return static_cast<std::uint8_t>(51 - look.direction / 90);
     case tile_ground::pusher:
-        if (std::fabs(across) < 420 && std::fabs(along) < 470)
+        if (std::fabs(across) < 420)
             return static_cast<std::uint8_t>(27 - look.direction / 90);
         return 0;
     default: return 0;
@@ -235,7 +235,8 @@ std::uint8_t capture_code(const tile_look& look, const cell_tracer& tracer, doub
 }
 
 // How deep inside a solid a ball's ground point may lie and still count as touching it, for
-// the touch band and for the faces seen from behind.
+// the touch band and for the faces seen from behind (which reach down to the band, so that a
+// ball behind a wall never leaves the wall's codes before it touches the wall).
 double touch_depth(const tile_solid& s)
 {
     switch (s.kind) {
@@ -243,13 +244,9 @@ double touch_depth(const tile_solid& s)
     case tile_solid::curved: return tile_sizes::wall_thickness + 20;
     case tile_solid::post: return 2 * tile_sizes::post_radius;
     case tile_solid::cliff: return 100;
+    case tile_solid::hood: return 0;
     }
     return 0;
-}
-
-double behind_depth(const tile_solid& s)
-{
-    return s.kind == tile_solid::post ? tile_sizes::post_radius : tile_sizes::wall_thickness / 2;
 }
 
 // The code a solid gives a pixel, or 0. A ball's picture touches the band of a solid exactly
@@ -282,7 +279,7 @@ std::uint8_t solid_code(const cell_tracer& tracer, const tile_solid& s, bool sil
         *priority = 10000 - d;
         return open_normal < 180 ? wall_code(open_normal) : code_foot;
     }
-    if (silhouette && d > -behind_depth(s) && n >= 180) {
+    if (silhouette && n >= 180) {
         *priority = -d;
         return wall_code(n);
     }
@@ -341,6 +338,8 @@ tile_block render_look(const tile_look& look, int frame_count)
                 code = c;
             double best = -1e18;
             for (std::size_t k = 0; k < solids.size(); ++k) {
+                if (solids[k].kind == tile_solid::hood)
+                    continue;
                 double priority = 0;
                 bool silhouette = centre.type == hit_solid && centre.solid == static_cast<int>(k);
                 if (solids[k].kind == tile_solid::cliff)

@@ -49,6 +49,9 @@ double tile_solid::distance(double x, double y, double* normal) const
         *normal = r > 0 ? degrees_of(x, y) : 0;
         return r - post_radius;
     }
+    case hood:
+        *normal = 0;
+        return not_near;
     case cliff: {
         // The raised cell as a box seen from the front: its faces towards +x and +y.
         double a = x - half_cell, b = y - half_cell;
@@ -81,8 +84,23 @@ bool tile_solid::covers(double x, double y) const
     case curved: return distance(x, y, &n) < 0;
     case post: return distance(x, y, &n) < 0;
     case cliff: return false;
+    case hood: {
+        double r = std::hypot(x, y);
+        double f = facing * M_PI / 180;
+        return r > hood_inner && r < hood_outer && x * std::cos(f) + y * std::sin(f) < 0;
+    }
     }
     return false;
+}
+
+double tile_solid::rise(double x, double y) const
+{
+    if (kind != hood)
+        return height;
+    // Highest at its back, falling towards its open side like the top of an arch.
+    double f = facing * M_PI / 180;
+    double back = -(x * std::cos(f) + y * std::sin(f)) / std::fmax(1.0, std::hypot(x, y));
+    return height * (0.35 + 0.65 * std::sqrt(std::fmax(0.0, back)));
 }
 
 std::vector<tile_solid> solids_of(const tile_look& look)
@@ -114,6 +132,12 @@ std::vector<tile_solid> solids_of(const tile_look& look)
     if (look.post) {
         tile_solid s{tile_solid::post};
         s.height = post_height;
+        out.push_back(s);
+    }
+    if (look.ground == tile_ground::tunnel || look.exit_heading >= 0) {
+        tile_solid s{tile_solid::hood};
+        s.height = 125;
+        s.facing = look.ground == tile_ground::tunnel ? 45 : look.exit_heading;
         out.push_back(s);
     }
     if (look.level > 0 && (look.cliff[0] || look.cliff[1])) {
