@@ -35,7 +35,6 @@ constexpr int fade_ms = 250;
 constexpr int button_top = 510;
 constexpr int button_right = 750;
 constexpr int button_transparency = 50;
-constexpr int initial_aim = 90;
 // Strokes at rest outside the cup that a hole allows beyond its par; the next one ends it.
 constexpr int strokes_beyond_par = 5;
 constexpr int degrees = 360;
