@@ -16,13 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Blocks a to e: plain ground, then walls facing +y, -y, -x and +x.
-const int block_codes[5] = {0, 165, 255, 120, 210};
+// Blocks a to e: plain ground, then walls facing +y, -y, -x and +x; block f: a cup.
+const int block_codes[6] = {0, 165, 255, 120, 210, 0};
+constexpr int cup_block = 5;
 
 std::string corridor_sheet()
 {
     png_picture p;
-    p.width = 212 * 5;
+    p.width = 212 * 6;
     p.height = 212;
     p.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
     p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
@@ -35,12 +36,18 @@ std::string corridor_sheet()
             s[1] = floor ? 150 : 0;
             s[2] = floor ? 80 : 255;
             s[3] = floor ? static_cast<std::uint8_t>(block_codes[c]) : 0;
+            int dy = 2 * (y - 159);
+            if (c == cup_block && (bx - 106) * (bx - 106) + dy * dy <= 34 * 34) {
+                s[0] = s[1] = s[2] = 20;
+                s[3] = 64;
+            }
         }
     }
     return encode_png(p);
 }
 
-std::string corridor_map()
+// The corridor with a cup three cells from the tee.
+std::string corridor_map(bool with_cup = false)
 {
     std::string text = "3\nsheet.png\n10\n1,5,270\n2,2,50,0\n";
     for (int j = 0; j < 10; ++j) {
@@ -54,6 +61,8 @@ std::string corridor_map()
                 c = "00d";
             else if (i == 0)
                 c = "00e";
+            else if (with_cup && i == 4 && j == 5)
+                c = "00f";
             text += std::string(c) + " ";
         }
         text += "\n";
@@ -193,5 +202,41 @@ TEST_F(lab_test, walls_report_shots_through_a_wall_and_how_far_from_its_base_the
     EXPECT_EQ(out.find("through: block 1,0"), std::string::npos) << out;
     EXPECT_NE(out.find("blocks: 4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("worst_turn: "), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
+TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
+{
+    std::string masks = (folder / "masks.txt").string();
+    run(lab + "ball-masks --out " + masks);
+    std::ofstream(folder / "hole7.txt", std::ios::binary) << corridor_map(true);
+    std::string out = run(lab + "solve hole7.txt --masks " + masks + " 2>/dev/null; echo status $?");
+    ASSERT_NE(out.find("status 0"), std::string::npos) << out;
+    // Straight down the corridor into the cup: one stroke for every ball.
+    std::string proofs;
+    for (const char* ball : {"0", "1", "2"}) {
+        std::size_t at = out.find(std::string("proof ") + ball + " ");
+        ASSERT_NE(at, std::string::npos) << out;
+        proofs += out.substr(at, out.find('\n', at) + 1 - at);
+        EXPECT_NE(out.find(std::string("shortest ") + ball + " 1\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("endless:"), std::string::npos) << out;
+
+    fs::path holes = folder / "holes";
+    fs::create_directories(holes);
+    auto check = [&](const std::string& source) {
+        std::ofstream(holes / "hole7.hole", std::ios::binary) << source;
+        return run(lab + "proofs " + holes.string() + " --masks " + masks + " 2>&1; echo status $?");
+    };
+    out = check("# the corridor\npar 2\n" + proofs);
+    EXPECT_NE(out.find("faults: 0\nstatus 0"), std::string::npos) << out;
+
+    // A par too far above the shortest count, and a proof that stops short of the cup.
+    out = check("par 4\n" + proofs);
+    EXPECT_NE(out.find("fault: hole7.hole: par 4 is not within"), std::string::npos) << out;
+    std::string weak = proofs;
+    weak.replace(weak.find(',') + 1, weak.find('\n') - weak.find(',') - 1, "0");
+    out = check("par 2\n" + weak);
+    EXPECT_NE(out.find("fault: hole7.hole: the proof of line 2 (ball 0): the ball rests at"), std::string::npos) << out;
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;
 }

@@ -65,9 +65,28 @@ bool lab_write_ball_masks(const std::string& path, const lab_ball_masks& masks);
 bool lab_read_ball_masks(const std::string& path, lab_ball_masks& masks, std::string& error);
 // The stored masks of a file, or the rendered ones when stored is empty: 0, or 1 after a message.
 int lab_load_ball_masks(const std::string& stored, lab_ball_masks& masks);
-// Writes the rendered masks to out (if given) and compares them with check (if given).
-int lab_ball_masks_command(const std::string& out, const std::string& check);
+// Writes the rendered masks to out (if given) and compares them with check (if given): 1 when an
+// aim's pictures differ in more than tolerance pixels.
+int lab_ball_masks_command(const std::string& out, const std::string& check, int tolerance);
 
 // Shoots the ball at every wall and post of a tile sheet and reports the shots through walls
 // and how far from a wall's base the ball turns.
 int lab_walls(const std::string& sheet, const std::string& masks);
+
+struct lab_solve_options {
+    std::string map;
+    int ball = -1; // all three
+    std::string masks;
+    int max_strokes = 0; // par + 2
+    int beam = 32;
+    int aim_step = 3;
+    int power_step = 8;
+    int fine_power_step = 4;
+};
+// Searches a shortest stroke sequence from the tee into the cup for each ball and prints it as
+// the hole source records it.
+int lab_solve(const lab_solve_options& options);
+
+// Replays the proofs recorded in the hole sources (*.hole) of a folder on their compiled maps
+// and checks them and the pars: 0 when every hole passes.
+int lab_proofs(const std::string& folder, const std::string& masks);

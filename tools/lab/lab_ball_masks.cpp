@@ -112,7 +112,7 @@ int lab_load_ball_masks(const std::string& stored, lab_ball_masks& masks)
     return 0;
 }
 
-int lab_ball_masks_command(const std::string& out, const std::string& check)
+int lab_ball_masks_command(const std::string& out, const std::string& check, int tolerance)
 {
     lab_ball_masks rendered;
     if (lab_render_ball_masks(rendered) != 0)
@@ -150,5 +150,11 @@ int lab_ball_masks_command(const std::string& out, const std::string& check)
     }
     std::printf("differing_aims: %d\ndiffering_pixels: %ld\nworst: %d pixels at aim %d\n", aims, total, worst,
                 worst_aim);
-    return 0;
+    if (worst <= tolerance)
+        return 0;
+    // A new ball model, or a renderer far from the one that made the stored pictures.
+    std::printf("fault: the pictures differ by more than %d pixels at an aim; store them again with --out and "
+                "check that the recorded proofs still hole\n",
+                tolerance);
+    return 1;
 }

@@ -63,10 +63,32 @@ int main(int argc, char** argv)
     walls->add_option("SHEET", walls_sheet, "tile sheet file or resource name")->required();
     walls->add_option("--masks", walls_masks, "stored ball pictures to use instead of rendering them");
 
+    lab_solve_options solve_options;
+    std::string solve_ball = "all";
+    auto* solve = app.add_subcommand("solve", "find a shortest stroke sequence from the tee into the cup");
+    solve->add_option("MAP", solve_options.map, "map file or resource name")->required();
+    solve->add_option("--ball", solve_ball, "normal, light, heavy or all")
+        ->check(CLI::IsMember({"normal", "light", "heavy", "all"}));
+    solve->add_option("--masks", solve_options.masks, "stored ball pictures to use instead of rendering them");
+    solve->add_option("--max-strokes", solve_options.max_strokes, "longest sequence to search (default: par + 2)")
+        ->check(CLI::Range(1, 20));
+    solve->add_option("--beam", solve_options.beam, "places kept after each stroke")->check(CLI::Range(1, 100000));
+    solve->add_option("--aim-step", solve_options.aim_step, "aims apart outside the fan towards the cup")
+        ->check(CLI::Range(1, 90));
+    solve->add_option("--power-step", solve_options.power_step, "powers apart outside the fan")
+        ->check(CLI::Range(1, 256));
+
+    std::string proofs_folder, proofs_masks;
+    auto* proofs = app.add_subcommand("proofs", "replay the proofs recorded in a folder of hole sources, check the pars");
+    proofs->add_option("FOLDER", proofs_folder, "folder of .hole files")->required();
+    proofs->add_option("--masks", proofs_masks, "stored ball pictures to use instead of rendering them");
+
     std::string masks_out, masks_check;
+    int masks_tolerance = 0;
     auto* ball_masks = app.add_subcommand("ball-masks", "render the ball at every aim; store or compare the pictures");
     ball_masks->add_option("--out", masks_out, "file to store the pictures in");
     ball_masks->add_option("--check", masks_check, "stored pictures to compare the rendered ones with");
+    ball_masks->add_option("--tolerance", masks_tolerance, "differing pixels allowed at one aim (default 0)");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -117,11 +139,25 @@ int main(int argc, char** argv)
             return 2;
         return lab_walls(sheet, stored);
     }
+    if (*solve) {
+        solve_options.ball = solve_ball == "normal" ? 0 : solve_ball == "light" ? 1 : solve_ball == "heavy" ? 2 : -1;
+        solve_options.map = lab_resource_name(solve_options.map);
+        solve_options.masks = file_name(solve_options.masks);
+        if (!lab_use_data(data))
+            return 2;
+        return lab_solve(solve_options);
+    }
+    if (*proofs) {
+        std::string folder = file_name(proofs_folder), stored = file_name(proofs_masks);
+        if (!lab_use_data(data))
+            return 2;
+        return lab_proofs(folder, stored);
+    }
     if (*ball_masks) {
         std::string out = file_name(masks_out), check = file_name(masks_check);
         if (!lab_use_data(data))
             return 2;
-        return lab_ball_masks_command(out, check);
+        return lab_ball_masks_command(out, check, masks_tolerance);
     }
     if (*models) {
         std::string out = models_out;

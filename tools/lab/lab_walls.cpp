@@ -177,7 +177,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                     int mx = box.x + x, my = box.y + y;
                     if (mx < 0 || my < 0 || mx >= marks.width || my >= marks.height)
                         continue;
-                    marks.wall[static_cast<std::size_t>(my * marks.width + mx)] = 1;
+                    marks.wall[static_cast<std::size_t>(my * marks.width + mx)] = static_cast<std::uint8_t>(code_at(x, y));
                     if (y + 1 == block_size || !is_wall(code_at(x, y + 1))) {
                         marks.base[static_cast<std::size_t>(my * marks.width + mx)] = 1;
                         bases.push_back({x, y});
@@ -216,19 +216,31 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                         g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), 0);
                         return g_map_point{o.x + foot.x, o.y + foot.y};
                     };
-                    auto marked = [&](const std::vector<std::uint8_t>& m, g_map_point p) {
-                        return p.x >= 0 && p.y >= 0 && p.x < marks.width && p.y < marks.height &&
-                               m[static_cast<std::size_t>(p.y * marks.width + p.x)] != 0;
+                    auto mark = [&](const std::vector<std::uint8_t>& m, g_map_point p) {
+                        if (p.x < 0 || p.y < 0 || p.x >= marks.width || p.y >= marks.height)
+                            return 0;
+                        return static_cast<int>(m[static_cast<std::size_t>(p.y * marks.width + p.x)]);
+                    };
+                    // The wall aimed at: its pixels face within an eighth of a turn of the base
+                    // pixel aimed at (a post's pixels turn with its round).
+                    auto this_wall = [&](int code) {
+                        return is_wall(code) && std::abs((outward_normal(code) - normal + 540) % 360 - 180) <= 45;
                     };
                     double meet = -1;
-                    for (double s = 0; s <= reach && meet < 0; s += march_step) {
+                    bool blocked = false;
+                    for (double s = 0; s <= reach && meet < 0 && !blocked; s += march_step) {
                         g_map_point p = ground(sx + ux * s, sy + uy * s);
+                        int code = mark(marks.wall, p);
+                        // A path that crosses another wall first tests that wall from behind.
+                        if (code != 0 && !this_wall(code))
+                            blocked = true;
                         for (int dy = -1; dy <= 1; ++dy)
                             for (int dx = -1; dx <= 1; ++dx)
-                                if (marked(marks.base, {p.x + dx, p.y + dy}))
+                                if (mark(marks.base, {p.x + dx, p.y + dy}) != 0 &&
+                                    this_wall(mark(marks.wall, {p.x + dx, p.y + dy})))
                                     meet = s;
                     }
-                    if (meet < 0)
+                    if (meet < 0 || blocked)
                         continue;
                     for (int kind = 0; kind < 3; ++kind) {
                         walls_hole& hole = *holes[static_cast<std::size_t>(kind)];
@@ -265,7 +277,8 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                                 double length = std::hypot(x1 - x0, y1 - y0);
                                 for (double s = 0; s <= length && !passed; s += march_step) {
                                     double f = length > 0 ? s / length : 0;
-                                    bool on_wall = marked(marks.wall, ground(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f));
+                                    bool on_wall =
+                                        this_wall(mark(marks.wall, ground(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f)));
                                     if (on_wall)
                                         inside = true;
                                     else if (inside)

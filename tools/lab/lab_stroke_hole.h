@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "f_image_png.h"
+#include "f_surface.h"
+#include "g_hole_physics.h"
+#include "lab.h"
+
+// A tick count no real stroke comes near: a stroke still rolling after it never ends.
+constexpr int lab_longest_stroke = 30000;
+
+enum class lab_stroke_end { rest, holed, endless };
+
+// A tile sheet's surface codes, shared read-only by the holes of all threads.
+struct lab_sheet {
+    std::unique_ptr<f_image_png> image;
+    const std::uint8_t* codes = nullptr;
+    int width = 0, height = 0;
+};
+
+// Reads the tile sheet a map names: 0, or the first failing code after a message.
+int lab_load_sheet(const std::string& map, lab_sheet& sheet);
+
+// The simulation of one hole playing strokes as the game plays them: the ball's picture is the
+// one rendered for the stroke's aim.
+class lab_stroke_hole : public g_hole_physics {
+public:
+    lab_stroke_hole(int kind, const lab_ball_masks& masks);
+    int load(const std::string& map, const lab_sheet& sheet);
+    // One stroke from where the ball is; ends when the ball rests, when the cup has it, or after
+    // longest ticks.
+    lab_stroke_end play(int aim, int power, int longest = lab_longest_stroke);
+
+private:
+    const lab_ball_masks& masks_;
+    int picture_aim_ = -1;
+};
