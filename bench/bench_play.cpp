@@ -3,7 +3,8 @@
 //
 // play_frame     one frame while the ball rolls and the view scrolls after it: the frame
 //                clock's callbacks (ball, sprites, view, power bar) and the composition of
-//                the screen, the latter also reported alone as compose_ms (goal: at most 2 ms).
+//                the screen, the latter also reported alone as compose_ms (goal: at most 2 ms),
+//                the callbacks as timers_ms; the rest is the headless driver's presentation.
 // course_9_holes a 9-hole course from "Start playing" to the course end screen, every hole
 //                holed with one full stroke, banner and score sheet dismissed as soon as they
 //                are still: holes per second of processor time, no real time waited.
@@ -129,7 +130,7 @@ void play_frame(benchmark::State& state)
     session s({{"hole1.txt", play_package::corridor(30, 20)}});
     // The menu starts on course A, hole 1: practice it.
     session::command(command_start_practice);
-    double compose_seconds = 0;
+    double compose_seconds = 0, timer_seconds = 0;
     for (auto _ : state) {
         if (g_game::state() != g_state::ball_moving) {
             state.PauseTiming();
@@ -141,7 +142,9 @@ void play_frame(benchmark::State& state)
         now += frame_ms;
         // The frame as the tick event runs it, with the composition timed apart.
         f_window::begin_update();
+        auto timers = clock_type::now();
         run_timers(take_tick_elapsed());
+        timer_seconds += std::chrono::duration<double>(clock_type::now() - timers).count();
         f_window::end_update();
         auto start = clock_type::now();
         f_window::end_update();
@@ -150,6 +153,7 @@ void play_frame(benchmark::State& state)
         session::deliver();
     }
     state.counters["compose_ms"] = benchmark::Counter(compose_seconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["timers_ms"] = benchmark::Counter(timer_seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(play_frame)->Unit(benchmark::kMillisecond);
 
