@@ -191,6 +191,9 @@ TEST_F(menu_test, the_title_music_starts_from_its_beginning_at_every_entry_of_th
     choose("Course A");
     choose("Hole 1");
     choose("Practice hole");
+    // Back from the hole (or at once, when the package has no such hole).
+    if (g_game::in_game(g_game::state()))
+        key(key_escape);
     ASSERT_EQ(g_game::state(), g_state::menu);
     ASSERT_NE(Player_GetModule(), nullptr);
     EXPECT_EQ(Player_GetModule()->sngpos, 0);
