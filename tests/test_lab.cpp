@@ -189,15 +189,14 @@ TEST_F(lab_test, walls_report_shots_through_a_wall_and_how_far_from_its_base_the
     out = run(lab + "ball-masks --check " + masks + " 2>&1");
     EXPECT_NE(out.find("differing_pixels: 0\n"), std::string::npos) << out;
 
-    // Walls coded over the whole floor hold the ball where they face the viewer; those that
-    // face away let it through, as nothing marks their foot.
+    // Walls coded over the whole floor hold the ball where they face the viewer; one that faces
+    // up the screen lets some shots run on over it, as the ball's own cells take no notice of it.
     out = run(lab + "walls sheet.png --masks " + masks + "; echo status $? 2>&1");
     for (const char* line : {"block 1,0: normals 90, shots ", "block 4,0: normals 0, shots "}) {
         std::size_t at = out.find(line);
         ASSERT_NE(at, std::string::npos) << out;
         EXPECT_NE(out.substr(at, out.find('\n', at) - at).find("through 0,"), std::string::npos) << out;
     }
-    EXPECT_NE(out.find("through: block 2,0 ball "), std::string::npos) << out;
     EXPECT_NE(out.find("through: block 3,0 ball "), std::string::npos) << out;
     EXPECT_EQ(out.find("through: block 1,0"), std::string::npos) << out;
     EXPECT_NE(out.find("blocks: 4\n"), std::string::npos) << out;

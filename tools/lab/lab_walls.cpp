@@ -26,6 +26,10 @@ constexpr int heading_step = 5;
 constexpr int targets_per_block = 12;
 constexpr int powers[] = {30, 90, 170, 256};
 constexpr int longest_shot = 400;
+// Base pixels closer than this to an end of their wall's base are not aimed at.
+constexpr int end_margin = 12;
+// A ball that runs this far past a wall's base without turning went through it.
+constexpr double through_margin = 60.0;
 
 double radians(double degrees)
 {
@@ -187,6 +191,25 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             std::sort(bases.begin(), bases.end(), [](const g_map_point& a, const g_map_point& b) {
                 return a.x != b.x ? a.x < b.x : a.y < b.y;
             });
+            // Shots aim at the inner part of a wall's base: near its ends a ball passes round the
+            // end of the wall, which the cells beside it continue in a hole.
+            auto same_face = [&](g_map_point a, g_map_point b) {
+                int na = outward_normal(code_at(a.x, a.y)), nb = outward_normal(code_at(b.x, b.y));
+                return std::abs((na - nb + 540) % 360 - 180) <= 45;
+            };
+            std::vector<g_map_point> inner;
+            for (const g_map_point& b : bases) {
+                bool left = false, right = false;
+                for (const g_map_point& o : bases) {
+                    if (std::abs(o.y - b.y) > end_margin || !same_face(o, b))
+                        continue;
+                    left = left || o.x == b.x - end_margin;
+                    right = right || o.x == b.x + end_margin;
+                }
+                if (left && right)
+                    inner.push_back(b);
+            }
+            bases = inner;
 
             block_report report;
             std::vector<std::unique_ptr<walls_hole>> holes;
@@ -198,20 +221,19 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             for (int t = 0; t < targets; ++t) {
                 g_map_point base = bases[static_cast<std::size_t>(t * static_cast<int>(bases.size()) / targets)];
                 int normal = outward_normal(code_at(base.x, base.y));
-                // The ball position whose picture's lowest middle pixel lies on the base pixel.
-                int X = box.x + base.x - sprite_size / 2, Y = box.y + base.y - (ball_bottom - 1 - g_hole_geometry::sprite_offset);
-                double tx = 5.0 * (X + geo.origin_x()) + 10.0 * Y, ty = 10.0 * Y - 5.0 * (X + geo.origin_x());
                 for (int heading = 0; heading < 360; heading += heading_step) {
                     if (std::cos(radians(heading - (normal + 180))) < std::cos(radians(widest_approach)))
                         continue;
+                    // The target: the ball position whose ground point, the lowest middle pixel
+                    // of its picture, lies on the base pixel, so on the floor where the wall stands.
+                    g_map_point foot = feet[static_cast<std::size_t>(heading)];
+                    int X = box.x + base.x - foot.x, Y = box.y + base.y - foot.y + g_hole_geometry::sprite_offset;
+                    double tx = 5.0 * (X + geo.origin_x()) + 10.0 * Y, ty = 10.0 * Y - 5.0 * (X + geo.origin_x());
                     double ux = std::cos(radians(heading)), uy = std::sin(radians(heading));
                     double sx = tx - ux * run_up, sy = ty - uy * run_up;
                     const std::vector<g_map_point>& ball = pixels[static_cast<std::size_t>(heading)];
                     if (sx < 0 || sy < 0 || touches(marks.wall, marks.width, marks.height, geo, ball, sx, sy))
                         continue;
-                    // The straight path: where the ball's ground point first comes within a
-                    // pixel of a wall's base.
-                    g_map_point foot = feet[static_cast<std::size_t>(heading)];
                     auto ground = [&](double x, double y) {
                         g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), 0);
                         return g_map_point{o.x + foot.x, o.y + foot.y};
@@ -221,26 +243,38 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                             return 0;
                         return static_cast<int>(m[static_cast<std::size_t>(p.y * marks.width + p.x)]);
                     };
-                    // The wall aimed at: its pixels face within an eighth of a turn of the base
-                    // pixel aimed at (a post's pixels turn with its round).
-                    auto this_wall = [&](int code) {
-                        return is_wall(code) && std::abs((outward_normal(code) - normal + 540) % 360 - 180) <= 45;
+                    // A path that crosses the base of another wall on its way tests that wall.
+                    bool blocked = false;
+                    for (double s = 0; s < run_up - through_margin && !blocked; s += march_step) {
+                        g_map_point p = ground(sx + ux * s, sy + uy * s);
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                g_map_point q{p.x + dx, p.y + dy};
+                                int code = mark(marks.wall, q);
+                                if (mark(marks.base, q) != 0 &&
+                                    std::abs((outward_normal(code) - normal + 540) % 360 - 180) > 45)
+                                    blocked = true;
+                            }
+                    }
+                    if (blocked)
+                        continue;
+                    // Where the ball's picture first meets this wall's base on the straight path.
+                    auto meets_base = [&](double x, double y) {
+                        g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), 0);
+                        for (const g_map_point& p : ball) {
+                            g_map_point q{o.x + p.x, o.y + p.y};
+                            int code = mark(marks.wall, q);
+                            if (mark(marks.base, q) != 0 &&
+                                std::abs((outward_normal(code) - normal + 540) % 360 - 180) <= 45)
+                                return true;
+                        }
+                        return false;
                     };
                     double meet = -1;
-                    bool blocked = false;
-                    for (double s = 0; s <= reach && meet < 0 && !blocked; s += march_step) {
-                        g_map_point p = ground(sx + ux * s, sy + uy * s);
-                        int code = mark(marks.wall, p);
-                        // A path that crosses another wall first tests that wall from behind.
-                        if (code != 0 && !this_wall(code))
-                            blocked = true;
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                                if (mark(marks.base, {p.x + dx, p.y + dy}) != 0 &&
-                                    this_wall(mark(marks.wall, {p.x + dx, p.y + dy})))
-                                    meet = s;
-                    }
-                    if (meet < 0 || blocked)
+                    for (double s = 0; s <= reach && meet < 0; s += march_step)
+                        if (meets_base(sx + ux * s, sy + uy * s))
+                            meet = s;
+                    if (meet < 0)
                         continue;
                     for (int kind = 0; kind < 3; ++kind) {
                         walls_hole& hole = *holes[static_cast<std::size_t>(kind)];
@@ -252,9 +286,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                             hole.set_power(power);
                             hole.begin_stroke();
                             double farthest = 0, turn = -1;
-                            // A ground point that crosses wall pixels and comes out beyond them
-                            // without the ball turning went through the wall.
-                            bool inside = false, passed = false;
+                            bool by_this_wall = false;
                             for (int tick = 0; tick < longest_shot; ++tick) {
                                 double x0 = hole.ball().x, y0 = hole.ball().y, h0 = hole.heading();
                                 double path = hole.speed();
@@ -272,23 +304,20 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                                     else
                                         a = (dx * ix + dy * iy + path) / 2;
                                     turn = (x0 + ix * a - sx) * ux + (y0 + iy * a - sy) * uy;
+                                    // The wall that turned it: a mirror halfway between the ways
+                                    // in and out, or one the ball now leaves straight away from.
+                                    double mirror = std::fmod((h0 + h1) / 2, 180.0);
+                                    for (double n : {mirror + 90, mirror + 270, h1 + 180})
+                                        if (std::fabs(std::remainder(n - normal, 360.0)) <= 45)
+                                            by_this_wall = true;
                                     break;
-                                }
-                                double length = std::hypot(x1 - x0, y1 - y0);
-                                for (double s = 0; s <= length && !passed; s += march_step) {
-                                    double f = length > 0 ? s / length : 0;
-                                    bool on_wall =
-                                        this_wall(mark(marks.wall, ground(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f)));
-                                    if (on_wall)
-                                        inside = true;
-                                    else if (inside)
-                                        passed = true;
                                 }
                                 farthest = std::max(farthest, (x1 - sx) * ux + (y1 - sy) * uy);
-                                if (!rolling || passed)
+                                if (!rolling)
                                     break;
                             }
-                            if (passed) {
+                            // Straight on over the floor where the wall stands, without turning.
+                            if (turn < 0 && farthest > run_up + through_margin) {
                                 ++report.through;
                                 std::printf("through: block %d,%d ball %d heading %d power %d from %d,%d\n", c, k, kind,
                                             heading, power, static_cast<int>(sx), static_cast<int>(sy));
@@ -296,7 +325,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                             if (turn < 0 && farthest < meet)
                                 continue;
                             ++report.reached;
-                            if (turn < 0)
+                            if (turn < 0 || !by_this_wall)
                                 continue;
                             // Positive: the ball ran on over the wall's base before it turned;
                             // negative: it turned short of the base.
