@@ -220,9 +220,10 @@ const piece pieces[] = {{"title.xm", 50, 75}, {"ingame.xm", 120, 180}};
 TEST_F(music_test, both_pieces_sound_all_through_without_clipping_and_loop_seamlessly)
 {
     const double extra = 10;
-    const long window = mix_rate / 4;
-    // Quieter than this over a quarter of a second counts as silence (about -45 dB).
-    const double silence = 2 * full_scale * 0.0056;
+    // Quieter than this over a hundredth of a second counts as silence (about -57 dB): no
+    // rest of the music, and no moment where every voice stops at once, comes near it.
+    const long window = mix_rate / 100;
+    const double silence = 2 * full_scale * 0.0014;
     for (const piece& p : pieces) {
         SCOPED_TRACE(p.name);
         long pass = 0;
@@ -238,7 +239,7 @@ TEST_F(music_test, both_pieces_sound_all_through_without_clipping_and_loop_seaml
         EXPECT_GT(r.peak, full_scale / 4) << "too quiet";
         double quietest = 1e9;
         long quietest_at = 0;
-        for (long at = 0; at + window <= static_cast<long>(r.mono.size()); at += window / 2) {
+        for (long at = 0; at + window <= static_cast<long>(r.mono.size()); at += window) {
             double level = rms(r.mono, at, window);
             if (level < quietest) {
                 quietest = level;
@@ -259,25 +260,27 @@ TEST_F(music_test, both_pieces_sound_all_through_without_clipping_and_loop_seaml
 
         // Around the seam the music goes on at its level: no gap.
         for (long at = pass - mix_rate / 2; at < pass + mix_rate / 2; at += mix_rate / 40)
-            EXPECT_GT(rms(r.mono, at, mix_rate / 20), silence / 2) << "gap at " << (at - pass) / double(mix_rate);
+            EXPECT_GT(rms(r.mono, at, mix_rate / 20), 2 * silence) << "gap at " << (at - pass) / double(mix_rate);
 
         // What rings on over the seam is the second pass less the first pass's fresh start;
-        // joined to the end of the first pass it must run on without a jump (a click).
-        const long span = mix_rate / 50;
-        std::vector<double> joined;
-        for (long i = -span; i < span; ++i) {
+        // joined to the end of the first pass it must run on without a jump (a click) more
+        // abrupt than the music has there anyway: at the end of the pass, or where the notes
+        // of the seam begin in the first pass.
+        const long span = mix_rate / 50, seam = 8;
+        auto step = [&](long i) { return std::abs(r.mono[static_cast<std::size_t>(i)] - r.mono[static_cast<std::size_t>(i - 1)]); };
+        double joined_before = r.mono[static_cast<std::size_t>(pass - seam - 1)], steepest_at_seam = 0;
+        for (long i = -seam; i <= seam; ++i) {
             double after = r.mono[static_cast<std::size_t>(pass + i)];
-            joined.push_back(i < 0 ? after : after - r.mono[static_cast<std::size_t>(i)]);
+            double joined = i < 0 ? after : after - r.mono[static_cast<std::size_t>(i)];
+            steepest_at_seam = std::max(steepest_at_seam, std::abs(joined - joined_before));
+            joined_before = joined;
         }
-        double steepest_before = 0, steepest_at_seam = 0;
-        for (std::size_t i = 1; i < joined.size(); ++i) {
-            double step = std::abs(joined[i] - joined[i - 1]);
-            long at = static_cast<long>(i) - span;
-            (std::abs(at) <= 8 ? steepest_at_seam : steepest_before) =
-                std::max(std::abs(at) <= 8 ? steepest_at_seam : steepest_before, step);
-        }
-        EXPECT_LE(steepest_at_seam, std::max(2 * steepest_before, 300.0))
-            << "a click at the seam (steepest step nearby " << steepest_before << ")";
+        double steepest_there = 0;
+        for (long i = 1; i < span; ++i)
+            steepest_there = std::max({steepest_there, static_cast<double>(step(pass - seam - i)),
+                                       static_cast<double>(step(seam + i))});
+        EXPECT_LE(steepest_at_seam, std::max(2 * steepest_there, 300.0))
+            << "a click at the seam (the music's steepest step there " << steepest_there << ")";
     }
 }
 

@@ -101,12 +101,24 @@ xm::sample tuned_sample(const std::string& name, const std::vector<double>& fram
     return s;
 }
 
-// A looped instrument: an onset of `onset_seconds`, then one loop.
+// Every note starts from silence: the mixer starts a sample at its first frame without a
+// ramp, so a sample that began mid-wave would click.
+constexpr double fade_in_seconds = 0.003;
+
+void fade_in(std::vector<double>& frames, double rate)
+{
+    std::size_t n = std::min(frames.size(), static_cast<std::size_t>(fade_in_seconds * rate));
+    for (std::size_t i = 0; i < n; ++i)
+        frames[i] *= static_cast<double>(i) / n;
+}
+
+// A looped instrument: an onset of `onset_seconds` (at least the fade-in), then one loop.
 xm::sample looped_sample(const std::string& name, const loop_timing& loop, double frequency, double onset_seconds,
                          std::vector<double> (*make)(const loop_timing&, int frames))
 {
-    int onset = static_cast<int>(onset_seconds * loop.rate);
+    int onset = static_cast<int>(std::max(onset_seconds, fade_in_seconds) * loop.rate);
     std::vector<double> frames = make(loop, onset + loop.frames);
+    fade_in(frames, loop.rate);
     return tuned_sample(name, frames, loop.rate, frequency, onset, loop.frames);
 }
 

@@ -281,8 +281,11 @@ private:
     int channels_;
 };
 
-constexpr int effect_extended = 0x0E;
-constexpr int extended_note_cut = 0xC0;
+// A fade over one row: the effect slides down 15 and the volume column 1 on each tick but the
+// first, so that a note at full volume (64) is silent after four ticks.
+constexpr int effect_volume_slide = 0x0A;
+constexpr int slide_down_fastest = 0x0F;
+constexpr int volume_column_slide_down = 0x60;
 
 bool same_cells(const xm::pattern& a, const xm::pattern& b)
 {
@@ -297,9 +300,18 @@ bool same_cells(const xm::pattern& a, const xm::pattern& b)
     return true;
 }
 
+// Whether a note of the instrument rises from a low level: its start then does not cover the
+// end of the note before it, which must fade instead of stopping.
+bool starts_softly(const xm::module& m, int instrument)
+{
+    const xm::envelope& e = m.instruments[static_cast<std::size_t>(instrument - 1)].volume;
+    return !e.points.empty() && e.points[0].value < xm::max_volume / 2;
+}
+
 // Lays the sections out in the song's order. A new note on a channel whose note still sounds
-// would end that note at once, and the mixer would click; so the sounding note is cut on the
-// last tick before it (the mixer ramps a volume change). Whether a channel sounds at the top
+// ends that note at once, and the mixer, which does not ramp, clicks. A struck note covers
+// that; before a note that rises softly, the sounding note fades out over the row before it
+// (unless it began on that row). Whether a channel sounds at the top
 // of a section depends on the section before it, so each position gets its own copy of its
 // section; equal copies share one pattern. The song's state at its end is the state its
 // start is reached in when it loops. A held note (of an instrument that sustains until it is
@@ -313,11 +325,12 @@ bool lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std:
     std::vector<xm::pattern> placed(positions);
     for (std::size_t p = 0; p < positions; ++p)
         placed[p] = sections[static_cast<std::size_t>(song[p])];
-    auto cut = [&](std::size_t position, int row, int channel) {
+    auto fade = [&](std::size_t position, int row, int channel) {
         xm::cell& c = placed[position].cells[static_cast<std::size_t>(row * channels + channel)];
-        if (c.effect == 0 && c.parameter == 0) {
-            c.effect = effect_extended;
-            c.parameter = extended_note_cut | (m.speed - 1);
+        if (c.note == 0 && c.volume == 0 && c.effect == 0 && c.parameter == 0) {
+            c.effect = effect_volume_slide;
+            c.parameter = slide_down_fastest;
+            c.volume = volume_column_slide_down + 1;
         }
     };
     // Per channel: the instrument whose note sounds (1-based), or 0.
@@ -331,12 +344,12 @@ bool lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std:
                 for (int row = 0; row < pattern.rows; ++row) {
                     const xm::cell& c = pattern.cells[static_cast<std::size_t>(row * channels + channel)];
                     if (c.note >= 1 && c.note <= xm::highest_note) {
-                        if (instrument != 0 && lap == 1) {
+                        if (instrument != 0 && lap == 1 && starts_softly(m, c.instrument)) {
                             std::size_t before = (p + positions - 1) % positions;
                             if (row > 0)
-                                cut(p, row - 1, channel);
+                                fade(p, row - 1, channel);
                             else
-                                cut(before, placed[before].rows - 1, channel);
+                                fade(before, placed[before].rows - 1, channel);
                         }
                         instrument = c.instrument;
                     } else if (c.note == xm::note_off) {
