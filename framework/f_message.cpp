@@ -94,7 +94,7 @@ const char* const messages[message_count] = {
     /* 81 */ "Total",
     /* 82 */ "", /* 83 */ "", /* 84 */ "", /* 85 */ "", /* 86 */ "", /* 87 */ "", /* 88 */ "", /* 89 */ "",
     /* 90 */ "Publishing...",
-    /* 91 */ "Published at " SCORE_SITE "/brindlemoor",
+    /* 91 */ "Published at %s/brindlemoor",
     /* 92 */ "Failed to connect. You may need to dial up.",
     /* 93 */ "Failed to send score to server.",
     /* 94 */ "",

@@ -11,6 +11,7 @@
 #include "g_commands.h"
 #include "g_course.h"
 #include "g_game.h"
+#include "g_publishing.h"
 #include "g_texts.h"
 #include "g_title_background.h"
 #include "g_widgets.h"
@@ -18,6 +19,7 @@
 f_window* g_course_end::background_ = nullptr;
 f_window_image* g_course_end::screen_ = nullptr;
 f_window_text* g_course_end::status_ = nullptr;
+f_window_button* g_course_end::publish_button_ = nullptr;
 
 namespace {
 
@@ -63,8 +65,8 @@ void g_course_end::show_course_end()
     }
 
     y += buttons_gap;
-    if (publishable)
-        g_widgets::wide_button(screen_, text_left, y, text_publish_score, command_publish);
+    publish_button_ =
+        publishable ? g_widgets::wide_button(screen_, text_left, y, text_publish_score, command_publish) : nullptr;
     g_widgets::wide_button(screen_, text_left + g_widgets::wide_width() + button_gap, y, text_main_menu,
                            command_main_menu);
     y += status_gap;
@@ -89,10 +91,13 @@ void g_course_end::leave_course_end()
 
 void g_course_end::clean_up_course_end()
 {
+    // A request still running is let go: its answer has no screen to go to.
+    g_publishing::abandon();
     // The screen's labels and buttons go with it.
     delete screen_;
     screen_ = nullptr;
     status_ = nullptr;
+    publish_button_ = nullptr;
     if (background_ != nullptr) {
         g_title_background::course_end_background = nullptr;
         g_title_background::stop_scrolling();

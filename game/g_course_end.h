@@ -1,6 +1,7 @@
 #pragma once
 
 class f_window;
+class f_window_button;
 class f_window_image;
 class f_window_text;
 
@@ -18,9 +19,12 @@ public:
     static f_window_image* screen() { return screen_; }
     static f_window* background() { return background_; }
     static f_window_text* status() { return status_; }
+    // Null on the random course's screen, which cannot be published.
+    static f_window_button* publish_button() { return publish_button_; }
 
 private:
     static f_window* background_;
     static f_window_image* screen_;
     static f_window_text* status_;
+    static f_window_button* publish_button_;
 };

@@ -14,6 +14,7 @@
 #include "g_commands.h"
 #include "g_course.h"
 #include "g_course_end.h"
+#include "g_publishing.h"
 #include "g_hole.h"
 #include "g_menu.h"
 #include "g_play.h"
@@ -201,8 +202,8 @@ void g_game::handle_command(int command)
             g_trace::line("command: %d", command);
             g_course_end::leave_course_end();
         } else if (command == command_publish) {
-            // Publishing the score sheet is not there yet: the button does nothing.
             g_trace::line("command: %d", command);
+            g_publishing::start_publishing();
         }
         return;
     }
@@ -213,6 +214,11 @@ void g_game::handle_app(int value)
 {
     if (value == app_button_pressed) {
         game_sound->play_sample(effect_click);
+        return;
+    }
+    if (value == app_score_request_finished) {
+        if (state_ == g_state::course_end)
+            g_publishing::publishing_done();
         return;
     }
     if (value != app_animations_finished) {

@@ -1,6 +1,7 @@
 #include "g_settings_store.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -104,6 +105,7 @@ bool read_number(const std::string& text, int* value)
 g_settings_store::g_settings_store()
 {
     player_name[0] = 0;
+    std::snprintf(score_server, sizeof score_server, "%s", default_score_server);
     std::string first, second;
     settings_roots(first, second);
     if (usable_root(first))
@@ -153,6 +155,14 @@ void g_settings_store::load_settings()
             read_number(value, &ball);
         } else if (same_key(key, "SoundEnable")) {
             read_number(value, &sound_enable);
+        } else if (same_key(key, "ScoreServer")) {
+            // A host that fits and holds no spaces or control characters; else the default stays.
+            std::string host = trimmed(value);
+            bool plain = !host.empty() && host.size() < sizeof score_server;
+            for (unsigned char c : host)
+                plain = plain && c > ' ' && c < 0x7F;
+            if (plain)
+                std::snprintf(score_server, sizeof score_server, "%s", host.c_str());
         }
     }
 }
@@ -164,7 +174,8 @@ bool g_settings_store::save_settings()
     // A line break would end the name's line early: the name is kept up to it.
     std::size_t n = std::strcspn(player_name, "\r\n");
     std::string text = "PlayerName=" + std::string(player_name, n) + "\nCharacter=" + std::to_string(character) +
-                       "\nBall=" + std::to_string(ball) + "\nSoundEnable=" + std::to_string(sound_enable) + "\n";
+                       "\nBall=" + std::to_string(ball) + "\nSoundEnable=" + std::to_string(sound_enable) +
+                       "\nScoreServer=" + score_server + "\n";
     // The old file stays whole until the new one, on the disk, replaces it in one step.
     return replace_file(root_.c_str(), file_name, text.data(), text.size());
 }

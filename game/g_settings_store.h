@@ -4,6 +4,9 @@
 
 #include "f_object.h"
 
+// Where scores go until the settings name another server.
+constexpr const char* default_score_server = "localhost:8080";
+
 // The player's choices kept between runs in "settings.ini" (key=value lines). Of two
 // roots, the first whose folder can be created and written holds the file.
 class g_settings_store : public f_object {
@@ -24,6 +27,9 @@ public:
     int character = 0;
     int ball = 0;
     int sound_enable = 1;
+    // The score server that finished courses are published to: a host name, optionally
+    // followed by ":port".
+    char score_server[256];
 
 private:
     std::string root_;

@@ -54,5 +54,11 @@ enum g_text : int {
     text_score_sheet = 76,
     text_row_hole = 77,      // 77..80: the row names of the score sheet
     text_total = 81,
+    text_publishing = 90,
+    text_published_at = 91,  // formatted with the score site's address
+    text_no_connection = 92,
+    text_send_failed = 93,
+    text_server_failure = 95,
+    text_invalid_request = 96,
     text_course_end = 108,
 };

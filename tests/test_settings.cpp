@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/resource.h>
 
 #include <atomic>
@@ -126,6 +128,7 @@ TEST_F(settings_test, save_then_load_gives_the_same_values)
         settings.character = 1;
         settings.ball = 1;
         settings.sound_enable = 0;
+        std::snprintf(settings.score_server, sizeof settings.score_server, "scores.example.org:8081");
         EXPECT_TRUE(settings.save_settings());
     }
     EXPECT_FALSE(fs::exists(first_root() / "settings.ini.new"));
@@ -135,6 +138,29 @@ TEST_F(settings_test, save_then_load_gives_the_same_values)
     EXPECT_EQ(settings.character, 1);
     EXPECT_EQ(settings.ball, 1);
     EXPECT_EQ(settings.sound_enable, 0);
+    EXPECT_STREQ(settings.score_server, "scores.example.org:8081");
+}
+
+TEST_F(settings_test, the_score_server_is_a_plain_host_or_the_default)
+{
+    struct {
+        std::string line;
+        const char* server;
+    } cases[] = {
+        {"", "localhost:8080"},
+        {"ScoreServer=scores.example.org\n", "scores.example.org"},
+        {"scoreserver = 10.0.0.7:9000 \r\n", "10.0.0.7:9000"},
+        {"ScoreServer=\n", "localhost:8080"},
+        {"ScoreServer=two words\n", "localhost:8080"},
+        {"ScoreServer=tab\there\n", "localhost:8080"},
+        {"ScoreServer=" + std::string(300, 'h') + "\n", "localhost:8080"},
+    };
+    for (auto& c : cases) {
+        write_settings(first_root(), c.line);
+        g_settings settings;
+        settings.load_settings();
+        EXPECT_STREQ(settings.score_server, c.server) << c.line;
+    }
 }
 
 TEST_F(settings_test, a_line_break_in_the_name_does_not_spill_into_other_values)
@@ -157,7 +183,7 @@ TEST_F(settings_test, unwritable_first_root_falls_back_to_the_second)
     EXPECT_EQ(fs::path(settings.root()), second_root());
     settings.set_player_name("Fay");
     ASSERT_TRUE(settings.save_settings());
-    EXPECT_EQ(read_file(second_root() / "settings.ini"), "PlayerName=Fay\nCharacter=0\nBall=0\nSoundEnable=1\n");
+    EXPECT_EQ(read_file(second_root() / "settings.ini"), "PlayerName=Fay\nCharacter=0\nBall=0\nSoundEnable=1\nScoreServer=localhost:8080\n");
 
     g_settings loaded;
     loaded.load_settings();
@@ -240,7 +266,7 @@ TEST_F(settings_test, a_second_instance_starting_never_spoils_a_save)
     EXPECT_EQ(failed_saves, 0);
     settings.ball = 2;
     ASSERT_TRUE(settings.save_settings());
-    EXPECT_EQ(read_file(first_root() / "settings.ini"), "PlayerName=Saver\nCharacter=0\nBall=2\nSoundEnable=1\n");
+    EXPECT_EQ(read_file(first_root() / "settings.ini"), "PlayerName=Saver\nCharacter=0\nBall=2\nSoundEnable=1\nScoreServer=localhost:8080\n");
     // Nothing is left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(first_root()), fs::directory_iterator()), 1);
 }

@@ -399,6 +399,14 @@ int f_webrequest_platform::read_response(char** body, int* length)
     return webrequest_ok;
 }
 
+bool f_webrequest_platform::finished() const
+{
+    if (!request_)
+        return false;
+    std::lock_guard<std::mutex> guard(request_->lock);
+    return request_->finished;
+}
+
 void f_webrequest_platform::abandon_request()
 {
     if (!request_)

@@ -54,6 +54,8 @@ public:
     // the caller frees with delete[], and length the announced length (32768 when the
     // reply announced none). Whatever the result, the request is over afterwards.
     int read_response(char** body, int* length);
+    // The request under way has ended and its notice is posted (false without a request).
+    bool finished() const;
     // Forgets the connection; a request still running is abandoned: its worker never
     // touches this client again and posts no notice.
     int disconnect();
