@@ -8,8 +8,6 @@
 #include "f_message_box_platform.h"
 #include "f_path.h"
 
-#define SCORE_SITE "scores.brindlemoor.example"
-
 namespace {
 
 const char* const messages[message_count] = {
@@ -71,7 +69,7 @@ const char* const messages[message_count] = {
     /* 58 */ "Stop playing course?",
     /* 59 */ "Play",
     /* 60 */ "",
-    /* 61 */ "Congratulations!\n\nYou just completed the par %d course. Your\nfinal score is %d.\n\nPublish your score sheet on " SCORE_SITE "\nand share your score with players from all\naround the world!\n\nOnly your player name and score will be displayed.",
+    /* 61 */ "Congratulations!\n\nYou just completed the par %d course. Your\nfinal score is %d.\n\nPublish your score sheet on %s\nand share your score with players from all\naround the world!\n\nOnly your player name and score will be displayed.",
     /* 62 */ "Publish score",
     /* 63 */ "Main menu",
     /* 64 */ "Hole in one!",

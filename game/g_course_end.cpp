@@ -12,6 +12,7 @@
 #include "g_course.h"
 #include "g_game.h"
 #include "g_publishing.h"
+#include "g_settings.h"
 #include "g_texts.h"
 #include "g_title_background.h"
 #include "g_widgets.h"
@@ -45,8 +46,9 @@ void g_course_end::show_course_end()
     F_ASSERT(game_course.par_total != 0);
     bool publishable = game_course.course != g_course::course_random;
     char text[1024];
+    // The invitation to publish names the score server of the settings.
     std::snprintf(text, sizeof text, message_text(publishable ? text_course_end_publish : text_course_end),
-                  game_course.par_total, game_course.score_total);
+                  game_course.par_total, game_course.score_total, game_settings->score_server);
 
     int h14 = line_height(font_small);
     int y = text_top;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "f_webrequest.h"
 #include "f_window_edit.h"
@@ -154,6 +156,8 @@ TEST_F(publish_test, a_finished_course_reaches_the_real_score_server_once)
         EXPECT_EQ(game_course.stroke_table[hole - 1], 0) << hole;
     for (int hole = 10; hole <= 18; ++hole)
         EXPECT_GT(game_course.stroke_table[hole - 1], 0) << hole;
+    std::vector<std::string> texts = scripted_game::texts_on_show();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Publish your score sheet on " + host), texts.end());
 
     publish();
     wait_for_answer();
