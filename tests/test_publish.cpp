@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "g_publishing.h"
 #include "g_settings.h"
 #include "g_setup_panels.h"
+#include "picture_png.h"
 #include "play_package.h"
 #include "scratch_dir.h"
 #include "score_server_process.h"
@@ -133,6 +135,18 @@ protected:
 
     static f_window_text* status() { return g_course_end::status(); }
 
+    // Writes the screen beside the test program when the test failed, or always when
+    // BRINDLEMOOR_KEEP_PICTURES is set, so that a person can look at it.
+    void keep_screen(const char* name)
+    {
+        if (!HasFailure() && std::getenv("BRINDLEMOOR_KEEP_PICTURES") == nullptr)
+            return;
+        game->tick();
+        std::string path = std::string(BRINDLEMOOR_BUILD_DIR) + "/" + name;
+        if (write_surface_png(game_display->back_surface(), path))
+            std::printf("picture written to %s\n", path.c_str());
+    }
+
     // The form the course just played must give.
     static std::string expected_form()
     {
@@ -165,6 +179,7 @@ TEST_F(publish_test, a_finished_course_reaches_the_real_score_server_once)
     EXPECT_EQ(status()->text_colour(), white);
     ASSERT_NE(g_course_end::publish_button(), nullptr);
     EXPECT_EQ(g_course_end::publish_button()->state(), state_disabled);
+    keep_screen("publish_published.png");
     // A disabled button sends nothing more.
     game->click_at(scripted_game::screen_x(g_course_end::publish_button()) + 10,
                    scripted_game::screen_y(g_course_end::publish_button()) + 10);
@@ -211,6 +226,7 @@ TEST_F(publish_test, every_other_answer_shows_its_text_and_leaves_the_button)
     };
     EXPECT_STREQ(status()->text(), "Server failure. Please try again soon.");
     EXPECT_EQ(status()->text_colour(), light_red);
+    keep_screen("publish_server_failure.png");
     for (auto& c : cases) {
         scripted_server server(c.reply, ending::answer_and_close);
         set_server(server.host());
@@ -246,6 +262,7 @@ TEST_F(publish_test, a_second_press_replaces_the_running_request_and_leaving_ign
     play_to_course_end(silent.host());
     publish();
     expect_publishing();
+    keep_screen("publish_publishing.png");
     ASSERT_FALSE(silent.request().empty());
     // The second press goes to another server while the first request still waits.
     set_server(invalid.host());
