@@ -20,7 +20,8 @@ packages=(
   zlib1g-dev            # libpng's compression, linked by the PNG reader
   libfreetype-dev       # the font reader's glyph rasteriser
   libmikmod-dev         # music modules and sound effects
-  libasound2-dev        # the ALSA output the sound layer probes before starting it
+  libasound2-dev        # the sound layer's ALSA output
+  libpulse-dev          # the sound layer's PulseAudio output (libpulse-simple)
   libcurl4-openssl-dev  # the HTTP client of the score server's requests
   # drivers the game and the tests render with, also without a screen
   libegl-mesa0          # Mesa's EGL, which gives a context without a display
@@ -37,6 +38,8 @@ packages=(
   xauth                 # needed by xvfb-run, the wrapper the README gives for bench_menu
   xdotool               # real pointer and key input for tests/menu_end_to_end.sh
   imagemagick           # screenshots of the virtual screen (import) when checking the game by eye
+  pulseaudio            # a private sound server with a null sink: test_sound_device and bench_sound start one
+  pulseaudio-utils      # pactl: whether that server answers, and its stream's buffer and sink latency
   # running the game
   xdg-utils             # xdg-open, the crash report's hand-off to the mail program
   # the score server (server/) and its tests

@@ -1,6 +1,5 @@
 #include "f_sound_platform.h"
 
-#include <alsa/asoundlib.h>
 #include <mikmod.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -18,11 +17,13 @@
 
 #include "f_message.h"
 #include "f_resource.h"
+#include "f_sound_output.h"
 
 namespace {
 
-// The update thread feeds the output this often while output is on; while it is off the
-// thread sleeps until it is woken (or, at the latest, after the idle period).
+// The update thread feeds a driver that is not one of the game's outputs this often while
+// output is on; while it is off the thread sleeps until it is woken (or, at the latest, after
+// the idle period).
 constexpr int update_period_ms = 20;
 constexpr int idle_period_ms = 250;
 constexpr int music_channels = 12;
@@ -44,6 +45,7 @@ SAMPLE* voice_samples[voice_numbers];
 bool libraries_registered = false;
 void (*driver_registration)() = nullptr;
 char driver_parameters[256];
+const char* chosen_alias = nullptr;
 
 // A library reader over a resource file, read whole into memory when it is opened: the
 // library reads samples a byte at a time, which straight from the file would cost two
@@ -200,16 +202,24 @@ void sleep_until_woken(int milliseconds)
     }
 }
 
-// Keeps the output fed whenever output is on, with or without music, and sleeps
-// while it is off.
+// Keeps the output fed whenever output is on, with or without music, and sleeps while it is
+// off. The game's own outputs pace the thread by the sound the device has taken; another
+// driver (a disk writer) is fed every update period.
 void* update_main(void*)
 {
     while (initialised.load()) {
-        if (sound_switch.load() && MikMod_Active()) {
+        if (!sound_switch.load() || !MikMod_Active()) {
+            sleep_until_woken(idle_period_ms);
+            continue;
+        }
+        f_sound_output* output = f_sound_output::current();
+        if (output == nullptr) {
             MikMod_Update();
             sleep_until_woken(update_period_ms);
+        } else if (output->wait_for_room()) {
+            output->update();
         } else {
-            sleep_until_woken(idle_period_ms);
+            sleep_until_woken(update_period_ms);
         }
     }
     return nullptr;
@@ -217,25 +227,9 @@ void* update_main(void*)
 
 void register_platform_drivers()
 {
-    MikMod_RegisterDriver(&drv_pulseaudio);
-    MikMod_RegisterDriver(&drv_alsa);
-    MikMod_RegisterDriver(&drv_nos);
-}
-
-void silent_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
-// libmikmod's ALSA driver reports itself present whenever the ALSA library is there, and
-// when its output then fails to open it closes a null handle, which aborts the process
-// (a machine without a sound card). So it is only started when the default output opens.
-bool alsa_output_opens()
-{
-    snd_lib_error_set_handler(silent_alsa_error);
-    snd_pcm_t* pcm = nullptr;
-    bool opens = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0;
-    if (opens)
-        snd_pcm_close(pcm);
-    snd_lib_error_set_handler(nullptr);
-    return opens;
+    MikMod_RegisterDriver(&sound_output_pulse);
+    MikMod_RegisterDriver(&sound_output_alsa);
+    MikMod_RegisterDriver(&sound_output_silent);
 }
 
 // The first registered driver that reports itself present, as the library's own choice
@@ -250,9 +244,9 @@ bool start_library()
         MDRIVER* driver = MikMod_DriverByOrdinal(ordinal);
         if (driver == nullptr)
             return false;
-        if (driver->IsPresent != nullptr && !driver->IsPresent())
+        if (chosen_alias != nullptr && std::strcmp(driver->Alias, chosen_alias) != 0)
             continue;
-        if (driver == &drv_alsa && !alsa_output_opens())
+        if (driver->IsPresent != nullptr && !driver->IsPresent())
             continue;
         md_device = static_cast<UWORD>(ordinal);
         if (MikMod_Init(parameters) == 0)
@@ -291,6 +285,7 @@ void initialise(f_display_platform* display)
     initialised = true;
     if (pthread_create(&update_thread, nullptr, update_main, nullptr) != 0)
         fatal_error(display, 1);
+    pthread_setname_np(update_thread, "sound");
 }
 
 void stop_current_module()
@@ -500,4 +495,9 @@ void f_sound_platform::set_driver_setup(void (*register_drivers)(), const char* 
     driver_registration = register_drivers;
     std::strncpy(driver_parameters, parameters != nullptr ? parameters : "", sizeof driver_parameters - 1);
     driver_parameters[sizeof driver_parameters - 1] = 0;
+}
+
+void f_sound_platform::choose_driver(const char* alias)
+{
+    chosen_alias = alias;
 }

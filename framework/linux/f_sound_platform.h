@@ -43,6 +43,9 @@ public:
     // For tests: the drivers to register (once per process) and the parameter string of
     // the library start, in place of the platform's outputs and the silent driver.
     static void set_driver_setup(void (*register_drivers)(), const char* parameters);
+    // For tests and benchmarks: only the registered driver with this alias is started (the
+    // first one that works when null).
+    static void choose_driver(const char* alias);
 
 protected:
     f_display_platform* display_;
