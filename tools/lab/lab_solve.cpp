@@ -38,6 +38,56 @@ struct outcome {
     int x, y, z;
 };
 
+// How far a place is from the cup along the course: the course's cells (those not showing the
+// ground outside, block (0, 0)) are walked from the cup's cell, and a place takes the best of the
+// cells around it plus its straight distance to their centres.
+class course_distance {
+public:
+    course_distance(const g_hole_physics& hole, int cup_column, int cup_row) : size_(hole.size())
+    {
+        steps_.assign(static_cast<std::size_t>(size_ * size_), -1);
+        std::vector<int> queue = {cup_row * size_ + cup_column};
+        steps_[static_cast<std::size_t>(queue[0])] = 0;
+        for (std::size_t k = 0; k < queue.size(); ++k) {
+            int i = queue[k] % size_, j = queue[k] / size_;
+            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& d : around) {
+                int ni = i + d[0], nj = j + d[1];
+                if (ni < 0 || nj < 0 || ni >= size_ || nj >= size_ || hole.cell(ni, nj) == 0)
+                    continue;
+                int n = nj * size_ + ni;
+                if (steps_[static_cast<std::size_t>(n)] >= 0)
+                    continue;
+                steps_[static_cast<std::size_t>(n)] = steps_[static_cast<std::size_t>(queue[k])] + 1;
+                queue.push_back(n);
+            }
+        }
+    }
+
+    double operator()(int x, int y) const
+    {
+        int ci = g_hole_geometry::world_cell(x), cj = g_hole_geometry::world_cell(y);
+        double best = 1e18;
+        for (int j = cj - 1; j <= cj + 1; ++j) {
+            for (int i = ci - 1; i <= ci + 1; ++i) {
+                if (i < 0 || j < 0 || i >= size_ || j >= size_)
+                    continue;
+                int s = steps_[static_cast<std::size_t>(j * size_ + i)];
+                if (s < 0)
+                    continue;
+                double d = static_cast<double>(s) * cell_side +
+                           std::hypot(x - g_hole_geometry::cell_world(i), y - g_hole_geometry::cell_world(j));
+                best = std::min(best, d);
+            }
+        }
+        return best;
+    }
+
+private:
+    int size_;
+    std::vector<int> steps_;
+};
+
 double seconds_since(lab_clock::time_point start)
 {
     return std::chrono::duration<double>(lab_clock::now() - start).count();
@@ -105,6 +155,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
     holes[0]->find_cup_cell(sheet.codes, sheet.width, sheet.height, &cup_column, &cup_row);
     int cup_x = g_hole_geometry::cell_world(cup_column), cup_y = g_hole_geometry::cell_world(cup_row);
     int limit = o.max_strokes > 0 ? o.max_strokes : std::max(1, holes[0]->par()) + 2;
+    course_distance to_cup(*holes[0], cup_column, cup_row);
 
     std::vector<place> level = {{holes[0]->start_x(), holes[0]->start_y(), holes[0]->start_z(), {}}};
     long tried = 0, endless = 0;
@@ -201,7 +252,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
             return 0;
         }
 
-        // The next level: the distinct places reached, nearest to the cup first.
+        // The next level: the distinct places reached, nearest to the cup along the course first.
         std::map<std::tuple<int, int, int>, std::size_t> seen;
         std::vector<place> reached;
         for (const outcome& r : outcomes) {
@@ -215,9 +266,8 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
             p.strokes.push_back(r.s);
             reached.push_back(std::move(p));
         }
-        std::stable_sort(reached.begin(), reached.end(), [&](const place& a, const place& b) {
-            return std::hypot(a.x - cup_x, a.y - cup_y) < std::hypot(b.x - cup_x, b.y - cup_y);
-        });
+        std::stable_sort(reached.begin(), reached.end(),
+                         [&](const place& a, const place& b) { return to_cup(a.x, a.y) < to_cup(b.x, b.y); });
         if (reached.size() > static_cast<std::size_t>(o.beam))
             reached.resize(static_cast<std::size_t>(o.beam));
         std::fprintf(stderr, "ball %d, %d strokes: none holes; %zu places kept, %.0f s\n", ball, depth, reached.size(),
