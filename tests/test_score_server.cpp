@@ -5,6 +5,7 @@
 #include <glob.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -378,6 +379,45 @@ TEST_P(score_server_test, one_log_line_per_request_without_the_sheet)
         EXPECT_EQ(matching, 1) << end << "\n" << server->log();
     }
     EXPECT_EQ(server->log().find("Secretname"), std::string::npos);
+}
+
+// Makes the store refuse every new sheet, as a full disk or a broken database would.
+void refuse_inserts(const std::string& database)
+{
+    if (database.rfind("sqlite:", 0) == 0) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.substr(7).c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON sheets BEGIN SELECT RAISE(ABORT, 'full'); END",
+                               nullptr, nullptr, &error),
+                  SQLITE_OK)
+            << (error != nullptr ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return;
+    }
+    PGconn* c = PQconnectdb(database.c_str());
+    PGresult* r = PQexec(c, "CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'full'; END $$ "
+                            "LANGUAGE plpgsql; CREATE TRIGGER refuse BEFORE INSERT ON sheets FOR EACH ROW "
+                            "EXECUTE FUNCTION refuse()");
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+}
+
+TEST_P(score_server_test, a_sheet_the_store_refuses_is_answered_2_and_the_server_goes_on)
+{
+    auto server = start();
+    httplib::Client client("127.0.0.1", server->port());
+    ASSERT_EQ(post(client, form("Ann", 3, 1, 2)), "!0");
+    refuse_inserts(database);
+    EXPECT_EQ(post(client, form("Bob", 3, 1, 2)), "!2");
+    EXPECT_EQ(post(client, "broken"), "!3");
+    int status = 0;
+    std::string json = get(client, "/brindlemoor.json?course=1&mode=3", &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(json.find("\"count\":1,"), std::string::npos) << json;
+    EXPECT_EQ(server->stop(), 0);
 }
 
 TEST_P(score_server_test, posts_beyond_the_limit_per_address_are_refused)
