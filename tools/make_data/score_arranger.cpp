@@ -202,6 +202,17 @@ private:
         state.pitch = pitch;
     }
 
+    // A sounding voice of a legato part moves to its new note at once, without starting the
+    // note again: a tone portamento as fast as the format allows.
+    void glide(xm::pattern& out, int row, int channel, int pitch, channel_state& state) const
+    {
+        xm::cell& c = at(out, row, channel);
+        c.note = note_of_pitch(pitch);
+        c.effect = xm::effect_tone_portamento;
+        c.parameter = xm::fastest_portamento;
+        state.pitch = pitch;
+    }
+
     void release(xm::pattern& out, int row, int channel, channel_state& state) const
     {
         if (state.released)
@@ -267,7 +278,9 @@ private:
             auto& state = states[static_cast<std::size_t>(v)];
             if (wanted[static_cast<std::size_t>(v)] >= 0)
                 continue; // held
-            if (next < left.size())
+            if (next < left.size() && part.legato && state.pitch >= 0)
+                glide(out, row, first + v, left[next++], state);
+            else if (next < left.size())
                 play(out, row, first + v, left[next++], instrument, part.volume, state);
             else
                 release(out, row, first + v, state);
@@ -318,7 +331,7 @@ bool starts_softly(const xm::module& m, int instrument)
 // released) that sounds on through a whole section without its part playing there is a
 // mistake in the score: it would sound for as long as the section lasts.
 bool lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std::vector<int>& song, const score& s,
-             const std::vector<std::string>& channel_parts, std::string& error)
+             const std::vector<const score_part*>& channel_parts, std::string& error)
 {
     int channels = m.channels;
     std::size_t positions = song.size();
@@ -343,7 +356,19 @@ bool lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std:
                 bool played = false;
                 for (int row = 0; row < pattern.rows; ++row) {
                     const xm::cell& c = pattern.cells[static_cast<std::size_t>(row * channels + channel)];
-                    if (c.note >= 1 && c.note <= xm::highest_note) {
+                    bool moves = c.effect == xm::effect_tone_portamento;
+                    // A legato chord voice still sounding where a section starts moves on
+                    // as it does inside a section (not at the song's start: the first time
+                    // through, nothing sounds there).
+                    if (lap == 1 && row == 0 && p > 0 && !moves && c.note >= 1 && c.note <= xm::highest_note &&
+                        channel_parts[static_cast<std::size_t>(channel)]->legato && instrument == c.instrument) {
+                        xm::cell& moved = placed[p].cells[static_cast<std::size_t>(channel)];
+                        moved.instrument = 0;
+                        moved.effect = xm::effect_tone_portamento;
+                        moved.parameter = xm::fastest_portamento;
+                        moves = true;
+                    }
+                    if (c.note >= 1 && c.note <= xm::highest_note && !moves) {
                         if (instrument != 0 && lap == 1 && starts_softly(m, c.instrument)) {
                             std::size_t before = (p + positions - 1) % positions;
                             if (row > 0)
@@ -359,7 +384,7 @@ bool lay_out(xm::module& m, const std::vector<xm::pattern>& sections, const std:
                 }
                 bool held = instrument != 0 && m.instruments[static_cast<std::size_t>(instrument - 1)].volume.sustain >= 0;
                 if (lap == 1 && held && !played) {
-                    error = "part '" + channel_parts[static_cast<std::size_t>(channel)] + "' holds a note through section '" +
+                    error = "part '" + channel_parts[static_cast<std::size_t>(channel)]->name + "' holds a note through section '" +
                             s.sections[static_cast<std::size_t>(song[p])].name + "': release it with '.' before";
                     return false;
                 }
@@ -458,8 +483,8 @@ bool arrange_score(const score& s, int max_channels, xm::module& out, std::strin
         error = "the song is too long";
         return false;
     }
-    std::vector<std::string> channel_parts;
+    std::vector<const score_part*> channel_parts;
     for (const score_part& p : s.parts)
-        channel_parts.insert(channel_parts.end(), static_cast<std::size_t>(p.voices), p.name);
+        channel_parts.insert(channel_parts.end(), static_cast<std::size_t>(p.voices), &p);
     return lay_out(out, sections, song, s, channel_parts, error) && add_loop_jump(out, error);
 }

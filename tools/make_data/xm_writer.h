@@ -21,6 +21,8 @@ constexpr int highest_note = 96;
 // The note whose pitch a sample's relative note and finetune are measured from.
 constexpr int middle_note = 49;
 // Effect letters as numbers (0-9, then A = 10 ...).
+constexpr int effect_tone_portamento = 0x03;
+constexpr int fastest_portamento = 0xFF;
 constexpr int effect_position_jump = 0x0B;
 // Volume-column values that set the volume are this plus 0..64.
 constexpr int volume_column_set = 0x10;
