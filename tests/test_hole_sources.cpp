@@ -146,7 +146,7 @@ TEST_F(hole_sources, a_source_becomes_a_map_and_a_sheet_whose_codes_fit_the_ball
     ASSERT_EQ(map.parse_map(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size())), 0)
         << std::string(text.begin(), text.end());
     EXPECT_EQ(map.par(), 2);
-    EXPECT_EQ(map.size(), 6);
+    EXPECT_EQ(map.size(), 6); // at least 5 cells, even
     EXPECT_EQ(map.tee_column(), 1);
     EXPECT_EQ(map.tee_row(), 1);
     EXPECT_EQ(map.aim(), 0);

@@ -49,6 +49,8 @@ public:
         for (const std::string& row : s_.grid)
             width_ = std::max(width_, static_cast<int>(row.size()));
         size_ = std::max({min_size, width_, static_cast<int>(s_.grid.size())});
+        // An even size: the view lays the map's border out in step with the cells then.
+        size_ += size_ % 2;
         if (size_ > max_size)
             return fail_at(s_.grid_place[0][0], "the grid is larger than 30 cells");
         return true;
