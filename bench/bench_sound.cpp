@@ -2,9 +2,10 @@
 //
 //   bench_sound OUTPUT [SECONDS] [PACKAGE] [trace]
 //
-// OUTPUT is pulseaudio, alsa or nosound. For the first two the program starts a PulseAudio
-// server of its own with a null sink (in a private folder, stopped at the end); ALSA's
-// default device goes to that server through ALSA's PulseAudio plugin. It plays "ingame.xm"
+// OUTPUT is pulseaudio, alsa or nosound (the game's outputs), or one of them prefixed with
+// "library-" for libmikmod's own driver of that kind. Except for the silent ones the program
+// starts a PulseAudio server of its own with a null sink (in a private folder, stopped at the
+// end); ALSA's default device goes to that server through ALSA's PulseAudio plugin. It plays "ingame.xm"
 // from the package (the build's data.gpk by default) with "sndclub.wav" once a second, for
 // SECONDS (60 by default; a module of the corpus, looped, where the package has no tune),
 // and reports (trace: every latency sample as well):
@@ -65,6 +66,13 @@ MDRIVER* output_named(const std::string& name)
         return &sound_output_alsa;
     if (name == "nosound")
         return &sound_output_silent;
+    // The library's own drivers, fed every 20 ms whatever they take, for comparison.
+    if (name == "library-pulseaudio")
+        return &drv_pulseaudio;
+    if (name == "library-alsa")
+        return &drv_alsa;
+    if (name == "library-nosound")
+        return &drv_nos;
     return nullptr;
 }
 
@@ -161,7 +169,7 @@ void print_thread_times(double wall_ms)
 int main(int argc, char** argv)
 {
     if (argc < 2 || output_named(argv[1]) == nullptr) {
-        std::fprintf(stderr, "usage: bench_sound pulseaudio|alsa|nosound [seconds] [package] [trace]\n");
+        std::fprintf(stderr, "usage: bench_sound [library-]pulseaudio|alsa|nosound [seconds] [package] [trace]\n");
         return 2;
     }
     std::string output = argv[1];
@@ -174,7 +182,7 @@ int main(int argc, char** argv)
     }
 
     pulse_server server;
-    bool with_server = output != "nosound";
+    bool with_server = output.find("nosound") == std::string::npos;
     if (with_server && !server.start()) {
         std::fprintf(stderr, "the PulseAudio server did not start\n");
         return 1;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr unsigned period_us = 10000;
-constexpr unsigned buffer_us = 40000;
+constexpr unsigned buffer_us = 50000;
 constexpr int output_channels = 2;
 // Longest sleep in the device's poll before the thread looks at the device again.
 constexpr int poll_timeout_ms = 100;
