@@ -345,17 +345,13 @@ bool g_play::handle_app(int value)
         return false;
     g_play* p = play_;
     if (value == app_animations_finished) {
+        // The stop dialog has dropped out: it goes, and the blocker with it, whatever the
+        // state (a stroke under way is not affected; the banner may have moved on meanwhile).
+        if (p->resume_pending_) {
+            p->resume_pending_ = false;
+            g_stop_dialog::delete_stop_dialog();
+        }
         switch (state) {
-        case g_state::aiming:
-        case g_state::ball_moving:
-        case g_state::hole_result:
-            // The stop dialog has dropped out: it goes, and the blocker with it. A stroke
-            // under way is not affected.
-            if (p->resume_pending_) {
-                p->resume_pending_ = false;
-                g_stop_dialog::delete_stop_dialog();
-            }
-            return true;
         case g_state::score_sheet_opening: g_game::set_state(g_state::score_sheet); return true;
         case g_state::score_sheet:
             if (g_score_sheet::closing())
@@ -365,7 +361,7 @@ bool g_play::handle_app(int value)
             clean_up_play();
             g_menu::enter_menu();
             return true;
-        default: return false;
+        default: return true;
         }
     }
     if (state != g_state::ball_moving)

@@ -565,3 +565,27 @@ TEST_F(play_test, ball_sounds_are_played_only_while_the_ball_moves)
     EXPECT_EQ(effects, "4 7 ");
 }
 
+
+TEST_F(play_test, a_stop_dialog_still_open_when_the_score_sheet_comes_goes_when_closed)
+{
+    start();
+    course("Course A", "First 9 holes");
+    scripted_game::pointer(event_button_down, 400, 300);
+    game->tick(full_swing_ticks);
+    scripted_game::pointer(event_button_up, 400, 300);
+    game->deliver();
+    game->click("Main menu");
+    roll();
+    ASSERT_EQ(g_game::state(), g_state::hole_result);
+    ASSERT_TRUE(g_stop_dialog::exists());
+    // The banner moves on by itself behind the dialog.
+    game->tick(g_banner::countdown_start);
+    ASSERT_TRUE(game->settle());
+    ASSERT_EQ(g_game::state(), g_state::score_sheet);
+    game->click("Play");
+    ASSERT_TRUE(game->settle());
+    EXPECT_FALSE(g_stop_dialog::exists());
+    choose("Next hole");
+    EXPECT_EQ(g_game::state(), g_state::aiming);
+    EXPECT_STREQ(g_play::current()->info_panel()->hole_label()->text(), "Hole 2");
+}
