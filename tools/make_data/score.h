@@ -25,7 +25,7 @@ struct score_part {
     int voices = 1;                        // channels the part takes
     int around = 60;                       // chords: the pitch (MIDI number) the voicing centres on
     int volume = -1;                       // -1: the instrument's own
-    bool legato = false;                   // chords: voices on notes the next chord keeps hold them
+    bool legato = false;                   // chords: voices keep shared notes and glide to new ones
     int line = 0;
 };
 
