@@ -40,6 +40,7 @@ packages=(
   imagemagick           # screenshots of the virtual screen (import) when checking the game by eye
   pulseaudio            # a private sound server with a null sink: test_sound_device and bench_sound start one
   pulseaudio-utils      # pactl: whether that server answers, and its stream's buffer and sink latency
+  libasound2-plugins    # ALSA's PulseAudio plugin: ALSA's default device goes to that server in the same test and benchmark
   # running the game
   xdg-utils             # xdg-open, the crash report's hand-off to the mail program
   # the score server (server/) and its tests

@@ -74,6 +74,15 @@ long sound_thread_ticks()
     return -1;
 }
 
+bool alsa_default_opens()
+{
+    snd_pcm_t* device = nullptr;
+    if (snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) != 0)
+        return false;
+    snd_pcm_close(device);
+    return true;
+}
+
 struct effect_run {
     bool still_playing;
     double busy_share; // the update thread's processor time over the elapsed time
@@ -150,6 +159,10 @@ TEST(sound_device, outputs_to_a_sound_server_sleep_while_the_device_is_full)
     // opened it before the server ran would have fixed it to the sound card.
     snd_config_update_free_global();
     for (const char* alias : {"pulseaudio", "alsa"}) {
+        if (std::strcmp(alias, "alsa") == 0 && !alsa_default_opens()) {
+            ADD_FAILURE() << "ALSA's default device does not go to the server (is ALSA's PulseAudio plugin there?)";
+            continue;
+        }
         effect_run run = play_for_a_second(alias);
         EXPECT_TRUE(run.still_playing) << alias;
         EXPECT_LT(run.busy_share, 0.05) << alias;
