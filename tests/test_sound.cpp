@@ -312,7 +312,9 @@ TEST_F(sound_test, music_plays_and_a_second_module_frees_the_first)
     std::size_t after = allocated_bytes();
     // Each module holds at least 120000 sample bytes; eight kept ones would add far more.
     EXPECT_LT(after, before + 400000) << before << " -> " << after;
-    wait_for_output();
+    // Output mixed while the modules were switched may all be silence: the last one is heard
+    // in what follows.
+    wait_for_output(fs::file_size(output) - 44 + 65536);
     sound.stop_music();
     EXPECT_EQ(Player_GetModule(), nullptr);
     EXPECT_GT(loudest(played()), 1000);
