@@ -256,10 +256,17 @@ double touch_depth(const tile_solid& s)
 std::uint8_t solid_code(const cell_tracer& tracer, const tile_solid& s, bool silhouette, double u, double v,
                         double* priority)
 {
-    double zb = s.kind == tile_solid::cliff ? 0 : tracer.floor_height(0, 0);
+    // The ball stands on the ground below a cliff, and on the floor (which may slope) beside
+    // anything else.
+    auto contact = [&](double pu, double pv, double* px, double* py) {
+        if (s.kind == tile_solid::cliff)
+            point_at(pu, pv, 0, px, py);
+        else
+            tracer.ground_point(pu, pv, px, py);
+    };
     double cu = u, cv = v + ball_picture_lift;
     double x, y, n;
-    point_at(cu, cv, zb, &x, &y);
+    contact(cu, cv, &x, &y);
     double d = s.distance(x, y, &n);
     if (d <= -touch_depth(s) || d > ball_radius + wall_reach)
         return 0;
@@ -267,7 +274,7 @@ std::uint8_t solid_code(const cell_tracer& tracer, const tile_solid& s, bool sil
     double open = -1e9, open_normal = n;
     for (int k = 0; k < 12 && touching; ++k) {
         double a = k * M_PI / 6, sx, sy, sn;
-        point_at(cu + ball_picture_radius * std::cos(a), cv + ball_picture_radius * std::sin(a), zb, &sx, &sy);
+        contact(cu + ball_picture_radius * std::cos(a), cv + ball_picture_radius * std::sin(a), &sx, &sy);
         double sd = s.distance(sx, sy, &sn);
         touching = sd < ball_radius;
         if (sd > open) {
