@@ -78,9 +78,9 @@ struct lab_solve_options {
     int ball = -1; // all three
     std::string masks;
     int max_strokes = 0; // par + 2
-    int beam = 32;
-    int aim_step = 3;
-    int power_step = 8;
+    int beam = 10;
+    int aim_step = 4;
+    int power_step = 16;
     int fine_power_step = 4;
 };
 // Searches a shortest stroke sequence from the tee into the cup for each ball and prints it as
