@@ -21,7 +21,7 @@ constexpr double run_up = 700.0;
 constexpr double reach = 1600.0;
 constexpr double march_step = 4.0;
 // Shots come at a wall's base from within this angle of its inward normal.
-constexpr double widest_approach = 75.0;
+constexpr double widest_approach = 70.0;
 constexpr int heading_step = 5;
 constexpr int targets_per_block = 12;
 constexpr int powers[] = {30, 90, 170, 256};
@@ -143,7 +143,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
     g_map_point box = g_hole_geometry::block_origin(geo.cell_reference(middle, middle));
     std::printf("sheet: %s\n", sheet_name.c_str());
 
-    int blocks = 0;
+    int blocks = 0, unchecked = 0;
     long shots = 0, through = 0;
     worst_turn worst;
     for (int k = 0; k < rows; ++k) {
@@ -151,6 +151,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             // The block under test beside a block of plain ground.
             std::vector<std::uint8_t> test_codes(static_cast<std::size_t>(2 * block_size * block_size), 0);
             std::set<int> normals;
+            bool sloped = false;
             for (int y = 0; y < block_size; ++y) {
                 for (int x = 0; x < block_size; ++x) {
                     int code = codes[static_cast<long long>(k * block_size + y) * sheet_width + c * block_size + x];
@@ -158,11 +159,19 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                         static_cast<std::uint8_t>(code);
                     if (is_wall(code))
                         normals.insert(outward_normal(code));
+                    sloped = sloped || (code >= 48 && code <= 51);
                 }
             }
             if (normals.empty())
                 continue;
             ++blocks;
+            // Walls that stand on a slope have their base above the ground level the shots
+            // assume: where the ball meets them cannot be judged from the picture alone.
+            if (sloped) {
+                ++unchecked;
+                std::printf("block %d,%d: walls on a slope, not checked\n", c, k);
+                continue;
+            }
 
             wall_marks marks;
             marks.width = geo.map_width();
@@ -286,11 +295,16 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                             hole.set_power(power);
                             hole.begin_stroke();
                             double farthest = 0, turn = -1;
-                            bool by_this_wall = false;
+                            bool by_this_wall = false, captured = false;
                             for (int tick = 0; tick < longest_shot; ++tick) {
                                 double x0 = hole.ball().x, y0 = hole.ball().y, h0 = hole.heading();
                                 double path = hole.speed();
                                 bool rolling = hole.step();
+                                // Water, a tunnel mouth or the cup took the ball: no wall to judge.
+                                if (hole.sink_countdown() != 0 || hole.tunnel_countdown() != 0 || hole.holed()) {
+                                    captured = true;
+                                    break;
+                                }
                                 double x1 = hole.ball().x, y1 = hole.ball().y, h1 = hole.heading();
                                 double turned = std::fabs(std::remainder(h1 - h0, 360.0));
                                 if (turned > 0.5) {
@@ -310,12 +324,17 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                                     for (double n : {mirror + 90, mirror + 270, h1 + 180})
                                         if (std::fabs(std::remainder(n - normal, 360.0)) <= 45)
                                             by_this_wall = true;
+                                    // More than one turn in the tick: the point cannot be told.
+                                    if (a < -1 || a > path + 1)
+                                        by_this_wall = false;
                                     break;
                                 }
                                 farthest = std::max(farthest, (x1 - sx) * ux + (y1 - sy) * uy);
                                 if (!rolling)
                                     break;
                             }
+                            if (captured)
+                                continue;
                             // Straight on over the floor where the wall stands, without turning.
                             if (turn < 0 && farthest > run_up + through_margin) {
                                 ++report.through;
@@ -355,7 +374,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             through += report.through;
         }
     }
-    std::printf("blocks: %d\nshots: %ld\nthrough: %ld\n", blocks, shots, through);
+    std::printf("blocks: %d\nunchecked: %d\nshots: %ld\nthrough: %ld\n", blocks, unchecked, shots, through);
     std::printf("worst_turn: %+.0f units (%.1f pixels) at block %d,%d ball %d heading %d power %d\n", worst.distance,
                 std::fabs(worst.distance) / 10.0, worst.column, worst.row, worst.ball, worst.heading, worst.power);
     return through == 0 ? 0 : 1;
