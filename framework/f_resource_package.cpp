@@ -1,6 +1,7 @@
 #include "f_resource_package.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -110,6 +111,9 @@ int f_resource_package::find_member(const char* name, f_resource_platform* targe
 f_list<f_resource_package>& resource_providers()
 {
     static f_list<f_resource_package> providers;
+    // Packages still registered when the program ends are closed before the list goes.
+    static const bool closed_at_exit = std::atexit(remove_packages) == 0;
+    (void)closed_at_exit;
     return providers;
 }
 

@@ -21,7 +21,8 @@ public:
     int list_members(bool (*visit)(const f_package_entry& entry, void* data), void* data);
 };
 
-// The registered packages, searched in order before loose files.
+// The registered packages, searched in order before loose files. Those still registered when
+// the program ends are closed and deleted then.
 f_list<f_resource_package>& resource_providers();
 // Opens a package by name and appends it to the providers.
 int add_package(const char* name);
