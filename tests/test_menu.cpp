@@ -388,6 +388,10 @@ TEST_F(menu_test, the_typed_name_is_kept_cut_and_replaced_only_where_it_should_b
     EXPECT_EQ(g_game::state(), g_state::starting_play);
     EXPECT_STREQ(player_name, "Ann");
     ASSERT_TRUE(game->settle());
+    // Back from the hole (or at once, when the package has no such hole).
+    if (g_game::in_game(g_game::state()))
+        key(key_escape);
+    ASSERT_EQ(g_game::state(), g_state::menu);
 
     // An emptied field starts the course as "Player".
     open_course_setup();
