@@ -15,6 +15,14 @@ public:
     static constexpr int bar_width = 256;
     static constexpr int bar_height = 15;
 
+    // Whether a held button can strike with this power: the swing passes min_power plus whole
+    // steps on the way up and max_power less whole steps on the way down, nothing else.
+    static constexpr bool can_give(int power)
+    {
+        return power >= min_power && power <= max_power &&
+               ((power - min_power) % power_step == 0 || (max_power - power) % power_step == 0);
+    }
+
     // The frame in the root window, below the screen, hidden; the bar in it, cleared.
     g_power_bar();
     ~g_power_bar();

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "g_power_bar.h"
 #include "model3ds_shapes.h"
 #include "model3ds_writer.h"
 #include "png_writer.h"
@@ -234,8 +236,18 @@ TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
     out = check("par 4\n" + proofs);
     EXPECT_NE(out.find("fault: hole7.hole: par 4 is not within"), std::string::npos) << out;
     std::string weak = proofs;
-    weak.replace(weak.find(',') + 1, weak.find('\n') - weak.find(',') - 1, "0");
+    weak.replace(weak.find(',') + 1, weak.find('\n') - weak.find(',') - 1, "10");
     out = check("par 2\n" + weak);
     EXPECT_NE(out.find("fault: hole7.hole: the proof of line 2 (ball 0): the ball rests at"), std::string::npos) << out;
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+
+    // Every power the solver prints is one the power bar gives; a proof with another one
+    // could never be played.
+    for (std::size_t at = proofs.find(','); at != std::string::npos; at = proofs.find(',', at + 1))
+        EXPECT_TRUE(g_power_bar::can_give(std::atoi(proofs.c_str() + at + 1))) << proofs;
+    std::string unplayable = proofs;
+    unplayable.replace(unplayable.find(',') + 1, unplayable.find('\n') - unplayable.find(',') - 1, "252");
+    out = check("par 2\n" + unplayable);
+    EXPECT_NE(out.find("fault: hole7.hole: line 2: a stroke's power must be one the power bar gives"), std::string::npos)
+        << out;
 }

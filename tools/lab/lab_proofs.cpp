@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "g_power_bar.h"
 #include "lab_stroke_hole.h"
 
 namespace {
@@ -57,6 +58,8 @@ bool read_record(const fs::path& file, hole_record& record, std::string& error)
                 if (std::sscanf(stroke.c_str(), "%d,%d%n", &aim, &power, &used) != 2 ||
                     used != static_cast<int>(stroke.size()) || aim < 0 || aim > 359 || power < 0 || power > 256)
                     return fail("a stroke is AIM,POWER with aim 0 to 359 and power 0 to 256");
+                if (!g_power_bar::can_give(power))
+                    return fail("a stroke's power must be one the power bar gives: 10, 18, ..., 250 rising or 256, 248, ..., 16 falling");
                 p.strokes.emplace_back(aim, power);
             }
             if (p.strokes.empty())

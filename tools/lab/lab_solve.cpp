@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "g_power_bar.h"
+
 #include "lab_stroke_hole.h"
 
 namespace {
@@ -105,9 +107,17 @@ std::vector<stroke> strokes_from(const place& p, int cup_x, int cup_y, const lab
         bool in_fan = off <= fan;
         if (!in_fan && aim % o.aim_step != 0)
             continue;
-        int step = in_fan ? o.fine_power_step : o.power_step;
-        for (int power = step; power <= 256; power += step)
-            list.push_back({aim, power});
+        // Only powers the power bar can give, so that a player can repeat every stroke found:
+        // in the fan every one of them, elsewhere those on the coarse grid.
+        for (int power = g_power_bar::min_power; power <= g_power_bar::max_power; ++power) {
+            if (!g_power_bar::can_give(power))
+                continue;
+            bool on_grid = in_fan ? power % o.fine_power_step == 0 ||
+                                        (power - g_power_bar::min_power) % o.fine_power_step == 0
+                                  : power % o.power_step == 0;
+            if (on_grid)
+                list.push_back({aim, power});
+        }
     }
     return list;
 }
