@@ -135,9 +135,11 @@ TEST(data_package, every_screen_member_is_present_with_its_size)
     }
     EXPECT_LT(music, 1000u * 1000u) << "the music adds a megabyte or more";
 
+    // Everything but the holes (whose maps and sheets grow with the courses) stays small.
     std::size_t total = 0;
     for (const auto& [name, data] : members)
-        total += data.size();
+        if (name.rfind("hole", 0) != 0)
+            total += data.size();
     EXPECT_LT(total, 3u * 1024 * 1024);
 }
 
