@@ -38,20 +38,37 @@ for tool in Xvfb xdotool; do
   fi
 done
 
-# A private X server on the first free display number; the screen is the game's size.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
+# A private X server on the first free display number; the screen is the game's size. Another
+# server starting at the same moment (a parallel test run) can take the same number, so the
+# server must still run and answer before the game starts; otherwise it is started again.
+start_x_server() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+  sleep 0.3
+  kill -0 "$xvfb_pid" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1
+}
+started=""
+for _ in 1 2 3; do
+  if start_x_server; then
+    started=yes
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
 done
-if [ ! -s "$work/display" ]; then
+if [ -z "$started" ]; then
   echo "SKIPPED: no X server could be started:"
   cat "$work/xvfb.log"
   exit 77
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # The game reads its package from its own folder: a copy of it beside the play package.
 "$make_package" "$generated" "$work/game" || fail "the play package could not be written"
