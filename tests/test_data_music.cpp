@@ -18,6 +18,7 @@
 #include "f_resource.h"
 #include "f_resource_package.h"
 #include "f_sound.h"
+#include "file_bytes.h"
 #include "random_sequence.h"
 #include "scratch_dir.h"
 
@@ -31,19 +32,6 @@ constexpr int full_scale = 32767;
 void register_disk_writer()
 {
     MikMod_RegisterDriver(&drv_wav);
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A member of the package, read through the game's resource files.

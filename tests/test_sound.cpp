@@ -20,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <vector>
 
 #include "corpus.h"
+#include "file_bytes.h"
 #include "f_resource_package.h"
 #include "f_sound.h"
 #include "tar_writer.h"
@@ -115,19 +116,6 @@ std::string make_mod(int sample_words = 16)
     for (int i = 0; i < sample_words * 2; ++i)
         m += static_cast<char>((i / 16) % 2 ? 100 : -100);
     return m;
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // The sample values of the disk writer's output (16-bit stereo).
