@@ -538,6 +538,19 @@ void g_hole::ball_screen_position(int* x, int* y) const
     *y = p.y;
 }
 
+g_hole::area g_hole::must_see() const
+{
+    // Within a 212 x 159 sprite picture: the golfer stands up to this far either side of the
+    // ball and rises to near the picture's top; the ball and the tee mat end above its bottom.
+    constexpr int golfer_left = 36, golfer_top = 16, golfer_right = 176, mat_bottom = 130;
+    if (aiming_) {
+        g_map_point o = geometry().sprite_origin(character_record_.x, character_record_.y, character_record_.z);
+        return {o.x + golfer_left, o.y + golfer_top, o.x + golfer_right, o.y + mat_bottom};
+    }
+    g_map_point o = geometry().sprite_origin(ball_.x, ball_.y, ball_.z);
+    return {o.x + ball_left, o.y + ball_top, o.x + ball_right, o.y + ball_bottom};
+}
+
 void g_hole::cup_screen_position(int* x, int* y) const
 {
     g_map_point p = geometry().view_point(g_hole_geometry::cell_world(cup_column_), g_hole_geometry::cell_world(cup_row_));

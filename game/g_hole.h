@@ -47,6 +47,9 @@ public:
     void fade_out();
     void ball_screen_position(int* x, int* y) const;
     void cup_screen_position(int* x, int* y) const;
+    // The part of the map surface a player must see: while aiming the golfer, the ball and the
+    // tee mat where the ball rests, height included; while the ball rolls the ball itself.
+    area must_see() const;
     void start_shot();
     void finish_shot();
     void update_sprites() override;

@@ -51,6 +51,11 @@ g_info_panel::~g_info_panel()
     delete window_;
 }
 
+g_view::box g_info_panel::shown_box() const
+{
+    return {shown_left, top, shown_left + window_->width(), top + window_->height()};
+}
+
 void g_info_panel::appear(int duration)
 {
     window_->start_move(-window_->width(), top, shown_left, top, 0, duration);

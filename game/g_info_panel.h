@@ -1,5 +1,7 @@
 #pragma once
 
+#include "g_view.h"
+
 class f_window_image;
 class f_window_text;
 
@@ -16,6 +18,8 @@ public:
     void appear(int duration);
     void fade_out(int duration);
     void show_strokes(int strokes);
+    // Where the panel rests on the screen once it has slid in.
+    g_view::box shown_box() const;
 
     f_window_image* window() const { return window_; }
     f_window_text* hole_label() const { return hole_; }

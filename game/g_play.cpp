@@ -99,9 +99,6 @@ void g_play::build_screen(int n)
 {
     strokes_ = 0;
     aim_ = hole_->aim();
-    int x, y;
-    view_target(&x, &y);
-    set_view(x, y);
 
     info_ = new g_info_panel(n, hole_->par());
     power_ = new g_power_bar;
@@ -116,6 +113,10 @@ void g_play::build_screen(int n)
     int ls = button_->width();
     button_->start_move(screen_width, button_top, button_right - ls, button_top, 0, appear_ms);
     button_->start_fade(256, button_transparency, 0, appear_ms);
+    // The view is placed once the widgets exist, so that it can keep the golfer clear of them.
+    int x, y;
+    view_target(&x, &y);
+    set_view(x, y);
     add_timer(&g_play::power_step, this);
     add_timer(&g_play::view_step, this);
 }
@@ -177,6 +178,28 @@ void g_play::view_target(int* x, int* y)
     hole->ball_screen_position(&bx, &by);
     f_window* map = hole->map_window();
     g_view::target(cx, cy, bx, by, map->width(), map->height(), x, y);
+    // The golfer and the ball are never left under the information panel or another widget.
+    g_hole::area must = hole->must_see();
+    g_view::box covered[g_view::max_covered];
+    int count = play_->covered_areas(covered);
+    g_view::clear_of({must.left, must.top, must.right, must.bottom}, covered, count, map->width(), map->height(), x, y);
+}
+
+int g_play::covered_areas(g_view::box* out) const
+{
+    int count = 0;
+    if (info_ != nullptr)
+        out[count++] = info_->shown_box();
+    if (power_ != nullptr)
+        out[count++] = power_->shown_box();
+    if (button_ != nullptr) {
+        int ls = button_->width();
+        out[count++] = {button_right - ls, button_top, button_right, button_top + button_->height()};
+    }
+    g_view::box sound = g_sound_button::shown_box();
+    if (sound.right > sound.left)
+        out[count++] = sound;
+    return count;
 }
 
 void g_play::set_view(int x, int y)

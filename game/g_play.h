@@ -1,6 +1,7 @@
 #pragma once
 
 #include "f_object.h"
+#include "g_view.h"
 
 class f_window_button;
 class g_hole;
@@ -44,6 +45,8 @@ public:
     // The scroll position that keeps ball and cup in view, and its application.
     static void view_target(int* x, int* y);
     static void set_view(int x, int y);
+    // The screen areas the in-game widgets cover once they have slid in; returns how many.
+    int covered_areas(g_view::box* out) const;
 
     // The aim after a horizontal pointer move of dx pixels, in 0..359.
     static int turned_aim(int aim, int dx);

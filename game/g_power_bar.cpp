@@ -49,6 +49,11 @@ void g_power_bar::appear(int duration)
     frame_->set_visible(true);
 }
 
+g_view::box g_power_bar::shown_box() const
+{
+    return {left, shown_top, left + frame_->width(), shown_top + frame_->height()};
+}
+
 void g_power_bar::fade_out(int duration)
 {
     frame_->start_fade(frame_transparency, 256, 0, duration);

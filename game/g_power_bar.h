@@ -1,5 +1,7 @@
 #pragma once
 
+#include "g_view.h"
+
 class f_window;
 class f_window_image;
 
@@ -32,6 +34,8 @@ public:
     // Slides the frame in and shows it.
     void appear(int duration);
     void fade_out(int duration);
+    // Where the frame rests on the screen once it has slid in.
+    g_view::box shown_box() const;
 
     // The button went down: the power starts again from the bottom.
     void start();

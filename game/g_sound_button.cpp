@@ -43,6 +43,14 @@ void g_sound_button::hide_sound_button()
     button_->start_move(shown_x(button_->width()), top, screen_width, top, 0, slide_ms);
 }
 
+g_view::box g_sound_button::shown_box()
+{
+    if (button_ == nullptr)
+        return {0, 0, 0, 0};
+    int x = shown_x(button_->width());
+    return {x, top, x + button_->width(), top + button_->height()};
+}
+
 void g_sound_button::delete_sound_button()
 {
     delete button_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "g_view.h"
+
 class f_window;
 class f_window_button;
 
@@ -12,6 +14,8 @@ public:
     // Slides it out to the right edge.
     static void hide_sound_button();
     static void delete_sound_button();
+    // Where the button rests on the screen once it has slid in; an empty box without one.
+    static g_view::box shown_box();
     // Command 25: switches the sound and the button's latch (nothing without a button).
     static void switch_sound();
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,28 @@ TEST(play_rules, the_view_keeps_ball_and_cup_in_sight)
     EXPECT_EQ(path, (std::vector<int>{33, 55, 70, 80, 86, 90, 93, 95, 96, 97, 98, 100}));
     EXPECT_EQ(g_view::approach(10, 8), 8);
     EXPECT_EQ(g_view::approach(10, 0), 7);
+}
+
+TEST(play_rules, the_view_moves_the_least_to_keep_the_golfer_clear_of_the_widgets)
+{
+    const g_view::box panel{50, 50, 265, 167};
+    struct {
+        const char* what;
+        g_view::box keep;
+        int map_w, map_h, x, y, expected_x, expected_y;
+    } cases[] = {
+        {"already clear", {400, 300, 540, 414}, 2000, 2000, 0, 0, 0, 0},
+        {"under the panel: down, nearer than across", {600, 600, 740, 714}, 2000, 2000, 500, 500, 500, 425},
+        {"at the map's top: across", {600, 100, 740, 214}, 2000, 2000, 500, 0, 327, 0},
+        {"in the map's corner: down beyond its edge", {100, 100, 240, 214}, 2000, 2000, 0, 0, 0, -75},
+        {"below the screen: up into it", {400, 550, 540, 664}, 2000, 2000, 0, 0, 0, 64},
+    };
+    for (auto& c : cases) {
+        int x = c.x, y = c.y;
+        g_view::clear_of(c.keep, &panel, 1, c.map_w, c.map_h, &x, &y);
+        EXPECT_EQ(x, c.expected_x) << c.what;
+        EXPECT_EQ(y, c.expected_y) << c.what;
+    }
 }
 
 TEST_F(play_test, a_practice_hole_is_played_to_its_banner_and_back_to_the_menu)
@@ -588,4 +611,46 @@ TEST_F(play_test, a_stop_dialog_still_open_when_the_score_sheet_comes_goes_when_
     choose("Next hole");
     EXPECT_EQ(g_game::state(), g_state::aiming);
     EXPECT_STREQ(g_play::current()->info_panel()->hole_label()->text(), "Hole 2");
+}
+
+// A hole teed off near the map's top corner, with the cup along the top edge to the right:
+// kept in view as they are, the golfer and the ball would stand under the information panel.
+TEST_F(play_test, the_golfer_and_the_ball_stay_clear_of_the_panel_on_a_tee_at_the_top_of_the_map)
+{
+    std::ostringstream text;
+    text << "3\nplaysheet.png\n" << play_package::grid << "\n1,1,270\n0,0,50,0\n";
+    for (int j = 0; j < play_package::grid; ++j) {
+        for (int i = 0; i < play_package::grid; ++i)
+            text << (j == 1 && i == 7 ? "00b " : "00a ");
+        text << "\n";
+    }
+    start({{"hole1.txt", text.str()}});
+    practice(1);
+    g_play* play = g_play::current();
+    g_hole* hole = play->hole();
+    g_view::box panel = play->info_panel()->shown_box();
+
+    // On screen with the view at (x, y): clear of the panel and whole.
+    auto clear = [&](int x, int y) {
+        g_hole::area a = hole->must_see();
+        g_view::box s{a.left - x, a.top - y, a.right - x, a.bottom - y};
+        bool apart = s.right <= panel.left || s.left >= panel.right || s.bottom <= panel.top || s.top >= panel.bottom;
+        return apart && s.left >= 0 && s.top >= 0 && s.right <= screen_width && s.bottom <= screen_height;
+    };
+    int cx, cy, bx, by, x, y;
+    hole->cup_screen_position(&cx, &cy);
+    hole->ball_screen_position(&bx, &by);
+    g_view::target(cx, cy, bx, by, hole->map_window()->width(), hole->map_window()->height(), &x, &y);
+    ASSERT_FALSE(clear(x, y)) << "the hole no longer puts the golfer under the panel";
+    EXPECT_TRUE(clear(play->view_x(), play->view_y()));
+    EXPECT_EQ(hole->map_window()->x(), -play->view_x());
+    EXPECT_EQ(hole->map_window()->y(), -play->view_y());
+
+    // A short stroke along the top edge: the ball rests near the top again, and the view
+    // follows it without leaving it under the panel.
+    stroke(6);
+    ASSERT_EQ(g_game::state(), g_state::aiming);
+    game->tick(30);
+    EXPECT_TRUE(clear(play->view_x(), play->view_y()));
+    EXPECT_GE(play->view_y(), 0);
 }
