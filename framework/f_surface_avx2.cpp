@@ -110,9 +110,10 @@ struct lanes32 {
     };
 };
 
-// The kernels that copy, fill, punch or tint, written once for both lane widths; tinted_type,
-// built from the call's arguments, turns a vector of source pixels into tinted ones.
-template <class lanes, class tinted_type, int family> struct copying_kernels {
+// The kernels that copy, fill, punch or tint, written once for both lane widths; tint_choice::with
+// runs a body with the tint of the call's arguments, which turns a vector of source pixels into
+// tinted ones.
+template <class lanes, class tint_choice, int family> struct copying_kernels {
     static constexpr int bytes = lanes::bytes;
     using key_test = typename lanes::key_test;
 
@@ -144,18 +145,20 @@ template <class lanes, class tinted_type, int family> struct copying_kernels {
 
     static void tint(const f_kernel_args& a)
     {
-        const tinted_type tinted(a);
-        each_vector<bytes>(a, narrower().tint[family],
-                           [=](const row_pointers& r, int x) { return tinted(load(r.s + bytes * x)); });
+        tint_choice::with(a, [&](const auto tinted) {
+            each_vector<bytes>(a, narrower().tint[family],
+                               [=](const row_pointers& r, int x) { return tinted(load(r.s + bytes * x)); });
+        });
     }
 
     static void tint_keyed(const f_kernel_args& a)
     {
-        const tinted_type tinted(a);
         const key_test is_key(a);
-        each_vector<bytes>(a, narrower().tint_keyed[family], [=](const row_pointers& r, int x) {
-            const reg p = load(r.s + bytes * x);
-            return select(is_key(p), load(r.d + bytes * x), tinted(p));
+        tint_choice::with(a, [&](const auto tinted) {
+            each_vector<bytes>(a, narrower().tint_keyed[family], [=](const row_pointers& r, int x) {
+                const reg p = load(r.s + bytes * x);
+                return select(is_key(p), load(r.d + bytes * x), tinted(p));
+            });
         });
     }
 };
@@ -222,27 +225,81 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
         }
     };
 
-    // A tint moves towards one colour by one factor.
-    struct tinted {
-        mixer mix;
-        reg colour, f, f_red, f_green;
-        explicit tinted(const f_kernel_args& a)
-            : colour(set16(static_cast<int>(a.colour) & pixel_bits)), f(set16(a.factor)),
-              f_red(set16(a.factor << (red_shift - 8))), f_green(set16(a.factor << 3))
+    // The moves of the three channels from the pixels `from` towards the pixels `to` by one
+    // factor F of 0..128 for every lane, added to `from`: s + floor((t - s) * F / 256) per channel.
+    // With F at most 128, -F << 8 fits in 16 signed bits, and blue's move is the high half of
+    // (from - to) * (-F << 8) with nothing to shift. A larger factor f mixes the other way round:
+    // s + floor((t - s) * f / 256) = t + floor((s - t) * (256 - f) / 256).
+    struct uniform_mixer {
+        reg red_out, green_bits_v, blue_bits, f_red, f_green, f_blue;
+
+        explicit uniform_mixer(int f)
+            : red_out(set16((0xFFFF << red_shift) & 0xFFFF)), green_bits_v(set16(green_field)), blue_bits(set16(31)),
+              f_red(set16(f << (red_shift - 8))), f_green(set16(f << 3)), f_blue(set16(-(f << 8)))
         {
         }
-        reg operator()(reg p) const { return mix(mix.clean(p), colour, f, f_red, f_green); }
+
+        // Both pixels come with their top bit cleared where it is no channel.
+        reg operator()(reg from, reg to) const
+        {
+            const reg dr = _mm256_sub_epi16(_mm256_srli_epi16(to, red_shift), _mm256_srli_epi16(from, red_shift));
+            const reg r = _mm256_and_si256(_mm256_mullo_epi16(dr, f_red), red_out);
+            const reg dg = _mm256_sub_epi16(_mm256_and_si256(to, green_bits_v), _mm256_and_si256(from, green_bits_v));
+            const reg g = _mm256_slli_epi16(_mm256_mulhi_epi16(dg, f_green), 5);
+            const reg db = _mm256_sub_epi16(_mm256_and_si256(from, blue_bits), _mm256_and_si256(to, blue_bits));
+            const reg b = _mm256_mulhi_epi16(db, f_blue);
+            return _mm256_add_epi16(_mm256_add_epi16(from, r), _mm256_add_epi16(g, b));
+        }
+    };
+
+    static reg clean(reg p)
+    {
+        if constexpr (pixel_bits != 0xFFFF)
+            return _mm256_and_si256(p, set16(pixel_bits));
+        else
+            return p;
+    }
+
+    // A tint moves towards one colour by one factor: from the source pixel for factors up to
+    // 128, from the colour for larger ones.
+    template <bool from_source> struct tinted {
+        uniform_mixer mix;
+        reg colour;
+        explicit tinted(const f_kernel_args& a)
+            : mix(from_source ? a.factor : 256 - a.factor), colour(set16(static_cast<int>(a.colour) & pixel_bits))
+        {
+        }
+        reg operator()(reg p) const { return from_source ? mix(clean(p), colour) : mix(colour, clean(p)); }
+    };
+
+    // Runs body with the tint of the call's factor.
+    struct tint_choice {
+        template <class body_type> static void with(const f_kernel_args& a, body_type body)
+        {
+            if (a.factor <= 128)
+                body(tinted<true>(a));
+            else
+                body(tinted<false>(a));
+        }
     };
 
     static void blend_keyed(const f_kernel_args& a)
     {
         const key_test is_key(a);
-        const mixer mix;
-        const reg f = set16(a.factor), f_red = set16(a.factor << (red_shift - 8)), f_green = set16(a.factor << 3);
-        each_vector<2>(a, surface_kernels_sse2.blend_keyed[family], [=](const row_pointers& r, int x) {
-            const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
-            return select(is_key(p), q, mix(mix.clean(p), mix.clean(q), f, f_red, f_green));
-        });
+        const f_kernel narrower = surface_kernels_sse2.blend_keyed[family];
+        if (a.factor <= 128) {
+            const uniform_mixer mix(a.factor);
+            each_vector<2>(a, narrower, [=](const row_pointers& r, int x) {
+                const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
+                return select(is_key(p), q, mix(clean(p), clean(q)));
+            });
+        } else {
+            const uniform_mixer mix(256 - a.factor);
+            each_vector<2>(a, narrower, [=](const row_pointers& r, int x) {
+                const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
+                return select(is_key(p), q, mix(clean(q), clean(p)));
+            });
+        }
     }
 
     template <bool overall> static void blend_alpha_map(const f_kernel_args& a)
@@ -305,6 +362,10 @@ struct kernels32 : lanes32 {
         }
     };
 
+    struct tint_choice {
+        template <class body_type> static void with(const f_kernel_args& a, body_type body) { body(tinted(a)); }
+    };
+
     // One factor for every pixel: with f and 256 - f both in 1..255, the two products of a
     // channel come from one multiply-add of unsigned factor bytes and signed value bytes, the
     // values taken less 128 so that they fit: k * (s - 128) + f * (t - 128) is the sum wanted less
@@ -314,7 +375,7 @@ struct kernels32 : lanes32 {
         const int f = a.factor;
         // At the ends of the range the result is the source (a keyed copy) or the target itself.
         if (f == 0) {
-            copying_kernels<lanes32, tinted, family>::blit_keyed(a);
+            copying_kernels<lanes32, tint_choice, family>::blit_keyed(a);
             return;
         }
         if (f == 256)
@@ -353,9 +414,9 @@ struct kernels32 : lanes32 {
 using k555 = kernels16<10, 5>;
 using k565 = kernels16<11, 6>;
 using k32 = kernels32;
-using c555 = copying_kernels<lanes16, k555::tinted, family_rgb555>;
-using c565 = copying_kernels<lanes16, k565::tinted, family_rgb565>;
-using c32 = copying_kernels<lanes32, k32::tinted, family_32>;
+using c555 = copying_kernels<lanes16, k555::tint_choice, family_rgb555>;
+using c565 = copying_kernels<lanes16, k565::tint_choice, family_rgb565>;
+using c32 = copying_kernels<lanes32, k32::tint_choice, family_32>;
 
 // The alpha-map blends, each chosen once per call: with an overall transparency or without.
 template <class kernels> void blend_alpha_map(const f_kernel_args& a)

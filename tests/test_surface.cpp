@@ -138,7 +138,7 @@ std::vector<operation> operations()
 TEST(surface, every_path_matches_the_plain_form)
 {
     std::mt19937 random(7);
-    const int factors[] = {0, 1, 2, 127, 128, 201, 255, 256};
+    const int factors[] = {0, 1, 2, 127, 128, 129, 201, 255, 256};
     const int height = 3;
     f_surface_path initial = selected_surface_path();
     for (int format : all_formats) {
