@@ -162,6 +162,19 @@ void g_hole_physics::begin_stroke()
     push_episodes_ = 0;
 }
 
+void g_hole_physics::clear_carried_state()
+{
+    holed_ = false;
+    sink_countdown_ = 0;
+    tunnel_countdown_ = 0;
+    descent_ = 0;
+    last_slope_ = -1.0;
+    last_event_ = -1;
+    dry_x_ = ball_.x;
+    dry_y_ = ball_.y;
+    dry_z_ = ball_.z;
+}
+
 void g_hole_physics::add_polar(double& heading, double& speed, double direction, double magnitude)
 {
     double vx = speed * std::cos(radians(heading)) + magnitude * std::cos(radians(direction));

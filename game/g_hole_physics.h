@@ -51,6 +51,9 @@ public:
 
     // Heading, speed and per-stroke counters of a new stroke from the current aim and power.
     void begin_stroke();
+    // Forgets what earlier strokes left behind (a holed or sinking ball, a tunnel passage, the
+    // last slope and event), as on a hole just read; the ball keeps its place.
+    void clear_carried_state();
     // One tick of the simulation; false when the stroke is over.
     bool step();
 

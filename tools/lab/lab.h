@@ -90,3 +90,7 @@ int lab_solve(const lab_solve_options& options);
 // Replays the proofs recorded in the hole sources (*.hole) of a folder on their compiled maps
 // and checks them and the pars: 0 when every hole passes.
 int lab_proofs(const std::string& folder, const std::string& masks);
+
+// Plays every ball from five points in every cell of each map, at 18 aims and three powers, and
+// reports the strokes that end off the course or never end: 0 when there are none.
+int lab_escapes(const std::vector<std::string>& maps, const std::string& masks);

@@ -83,6 +83,12 @@ int main(int argc, char** argv)
     proofs->add_option("FOLDER", proofs_folder, "folder of .hole files")->required();
     proofs->add_option("--masks", proofs_masks, "stored ball pictures to use instead of rendering them");
 
+    std::vector<std::string> escapes_maps;
+    std::string escapes_masks;
+    auto* escapes = app.add_subcommand("escapes", "play many strokes from every cell; report those ending off the course");
+    escapes->add_option("MAP", escapes_maps, "map files or resource names")->required();
+    escapes->add_option("--masks", escapes_masks, "stored ball pictures to use instead of rendering them");
+
     std::string masks_out, masks_check;
     int masks_tolerance = 0;
     auto* ball_masks = app.add_subcommand("ball-masks", "render the ball at every aim; store or compare the pictures");
@@ -152,6 +158,14 @@ int main(int argc, char** argv)
         if (!lab_use_data(data))
             return 2;
         return lab_proofs(folder, stored);
+    }
+    if (*escapes) {
+        for (std::string& m : escapes_maps)
+            m = lab_resource_name(m);
+        std::string stored = file_name(escapes_masks);
+        if (!lab_use_data(data))
+            return 2;
+        return lab_escapes(escapes_maps, stored);
     }
     if (*ball_masks) {
         std::string out = file_name(masks_out), check = file_name(masks_check);

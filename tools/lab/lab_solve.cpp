@@ -203,8 +203,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
                 const job& j = jobs[k];
                 const place& from = level[static_cast<std::size_t>(j.from)];
                 for (const stroke& s : j.strokes) {
-                    hole.place_ball(from.x, from.y, from.z);
-                    lab_stroke_end end = hole.play(s.aim, s.power);
+                    lab_stroke_end end = hole.play_from(from.x, from.y, from.z, s.aim, s.power);
                     mine.push_back({j.from, s, end, hole.ball().x, hole.ball().y, hole.ball().z});
                     for (std::size_t f = first_holed; end == lab_stroke_end::holed && k < f;)
                         first_holed.compare_exchange_weak(f, k);

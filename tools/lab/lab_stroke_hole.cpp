@@ -33,6 +33,13 @@ lab_stroke_end lab_stroke_hole::play(int aim, int power, int longest)
     return lab_stroke_end::endless;
 }
 
+lab_stroke_end lab_stroke_hole::play_from(int x, int y, int z, int aim, int power)
+{
+    place_ball(x, y, z);
+    clear_carried_state();
+    return play(aim, power);
+}
+
 int lab_load_sheet(const std::string& map, lab_sheet& sheet)
 {
     g_hole_map header;

@@ -32,6 +32,8 @@ public:
     // One stroke from where the ball is; ends when the ball rests, when the cup has it, or after
     // longest ticks.
     lab_stroke_end play(int aim, int power, int longest = lab_longest_stroke);
+    // One stroke from a bare place, as if the hole had just been read with its tee there.
+    lab_stroke_end play_from(int x, int y, int z, int aim, int power);
 
 private:
     const lab_ball_masks& masks_;

@@ -1,0 +1,172 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "lab_stroke_hole.h"
+
+namespace {
+
+// Start points in a cell: its centre and four points this far from it along both axes.
+constexpr int start_offset = 300;
+const int start_points[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+const int check_powers[3] = {64, 160, 256};
+constexpr int check_aims = 18;
+// Escapes and endless strokes listed in full, so that they can be replayed with `shot`.
+constexpr std::size_t listed = 12;
+
+struct start {
+    int x, y, z;
+};
+
+struct finding {
+    int ball, aim, power;
+    start from;
+    int x, y, z;
+    bool endless;
+};
+
+// The cell a world point shows on: the one whose centre is nearest along each axis.
+int nearest_cell(int w)
+{
+    return static_cast<int>(std::floor((w + cell_side / 2) / static_cast<double>(cell_side)));
+}
+
+bool on_course(const g_hole_physics& hole, int x, int y)
+{
+    int i = nearest_cell(x), j = nearest_cell(y);
+    return hole.geometry().inside(i, j) && hole.cell(i, j) != 0;
+}
+
+// The slope code most often found in the floor of cell (i, j)'s block, or 0 for a cell that is
+// no slope.
+int slope_code(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j)
+{
+    std::uint32_t w = hole.cell(i, j);
+    int u = block_size * cell_column(w), v = block_size * cell_kind(w);
+    int counts[4] = {0, 0, 0, 0};
+    for (int y = 0; y < block_size; ++y) {
+        for (int x = 0; x < block_size; ++x) {
+            int c = sheet.codes[static_cast<long long>(v + y) * sheet.width + u + x];
+            if (c >= 48 && c <= 51)
+                ++counts[c - 48];
+        }
+    }
+    int best = static_cast<int>(std::max_element(counts, counts + 4) - counts);
+    return counts[best] == 0 ? 0 : 48 + best;
+}
+
+// The height of a ball resting at (x, y) in cell (i, j): its level, or on a slope the height
+// that rises from 0 at the downhill edge to one level at the uphill edge. The slope's direction
+// is the code at the middle of the cell block's floor.
+int start_height(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j, int x, int y)
+{
+    int code = slope_code(hole, sheet, i, j);
+    std::uint32_t w = hole.cell(i, j);
+    if (code == 0)
+        return g_hole_geometry::level_world(cell_level(w));
+    double down = (51 - code) * 90 * M_PI / 180;
+    double along = (x - g_hole_geometry::cell_world(i)) * std::cos(down) + (y - g_hole_geometry::cell_world(j)) * std::sin(down);
+    return std::clamp(static_cast<int>(std::lround(level_height * (0.5 - along / cell_side))), 0, level_height);
+}
+
+int check_map(const std::string& map, const lab_ball_masks& masks)
+{
+    lab_sheet sheet;
+    if (lab_load_sheet(map, sheet) != 0)
+        return 1;
+    unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<lab_stroke_hole>> holes[3];
+    for (int ball = 0; ball < 3; ++ball) {
+        for (unsigned t = 0; t < threads; ++t) {
+            holes[ball].push_back(std::make_unique<lab_stroke_hole>(ball, masks));
+            if (holes[ball].back()->load(map, sheet) != 0) {
+                std::printf("error: map %s cannot be played\n", map.c_str());
+                return 1;
+            }
+        }
+    }
+    const g_hole_physics& hole = *holes[0][0];
+    std::vector<start> starts;
+    for (int j = 0; j < hole.size(); ++j) {
+        for (int i = 0; i < hole.size(); ++i) {
+            if (hole.cell(i, j) == 0)
+                continue;
+            for (const auto& p : start_points) {
+                int x = g_hole_geometry::cell_world(i) + p[0] * start_offset;
+                int y = g_hole_geometry::cell_world(j) + p[1] * start_offset;
+                starts.push_back({x, y, start_height(hole, sheet, i, j, x, y)});
+            }
+        }
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<long> strokes{0}, holed{0};
+    std::mutex lock;
+    std::vector<finding> findings;
+    auto work = [&](unsigned t) {
+        for (std::size_t k = next++; k < starts.size(); k = next++) {
+            const start& s = starts[k];
+            for (int ball = 0; ball < 3; ++ball) {
+                lab_stroke_hole& h = *holes[ball][t];
+                for (int a = 0; a < check_aims; ++a) {
+                    int aim = a * 360 / check_aims;
+                    for (int power : check_powers) {
+                        lab_stroke_end end = h.play_from(s.x, s.y, s.z, aim, power);
+                        ++strokes;
+                        if (end == lab_stroke_end::holed) {
+                            ++holed;
+                            continue;
+                        }
+                        bool endless = end == lab_stroke_end::endless;
+                        if (!endless && on_course(h, h.ball().x, h.ball().y))
+                            continue;
+                        std::lock_guard<std::mutex> hold(lock);
+                        findings.push_back({ball, aim, power, s, h.ball().x, h.ball().y, h.ball().z, endless});
+                    }
+                }
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : pool)
+        t.join();
+
+    std::sort(findings.begin(), findings.end(), [](const finding& a, const finding& b) {
+        return std::tie(a.from.y, a.from.x, a.ball, a.aim, a.power) < std::tie(b.from.y, b.from.x, b.ball, b.aim, b.power);
+    });
+    long escaped[3] = {0, 0, 0}, endless[3] = {0, 0, 0};
+    for (const finding& f : findings)
+        ++(f.endless ? endless : escaped)[f.ball];
+    for (std::size_t k = 0; k < findings.size() && k < listed; ++k) {
+        const finding& f = findings[k];
+        std::printf("%s: ball %d from %d,%d,%d aim %d power %d ends at %d,%d,%d\n", f.endless ? "endless" : "escape",
+                    f.ball, f.from.x, f.from.y, f.from.z, f.aim, f.power, f.x, f.y, f.z);
+    }
+    std::printf("map: %s starts %zu strokes %ld holed %ld escaped %ld (%ld %ld %ld) endless %ld (%ld %ld %ld)\n",
+                map.c_str(), starts.size(), strokes.load(), holed.load(), escaped[0] + escaped[1] + escaped[2],
+                escaped[0], escaped[1], escaped[2], endless[0] + endless[1] + endless[2], endless[0], endless[1],
+                endless[2]);
+    return findings.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int lab_escapes(const std::vector<std::string>& maps, const std::string& stored_masks)
+{
+    lab_ball_masks masks;
+    if (lab_load_ball_masks(stored_masks, masks) != 0)
+        return 1;
+    int failed = 0;
+    for (const std::string& map : maps)
+        failed += check_map(map, masks);
+    return failed == 0 ? 0 : 1;
+}
