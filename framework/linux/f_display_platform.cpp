@@ -228,19 +228,20 @@ f_display_platform::f_display_platform(const char* title, int width, int height)
                       driver);
         no_display(reason);
     }
+    // An OpenGL window from the start, so that the accelerated renderer of full screen can
+    // take it over without SDL making the window again; the window's own framebuffer works on
+    // it as well.
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                               SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window_ == nullptr)
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                   SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         std::fprintf(stderr, "window: %s\n", SDL_GetError());
         fatal_error_main(1);
     }
     set_icon(this, window_);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr)
-        platform_failure(this, "renderer");
-    // The frame keeps its 800 x 600 pixels at any window size: scaled, letterboxed, and
-    // pointer positions come back in the same space.
-    SDL_RenderSetLogicalSize(renderer_, width, height);
+    create_renderer();
     // The first texture takes the desktop's format, which new surfaces then take too.
     screen_format_ = desktop_format(window_);
     texture_format_ = screen_format_;
@@ -256,6 +257,39 @@ f_display_platform::~f_display_platform()
     delete back_;
     back_ = nullptr;
     destroy_window();
+}
+
+void f_display_platform::create_renderer()
+{
+    f_glcontext_platform::release_current();
+    if (texture_ != nullptr)
+        SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    texture_lost_ = true;
+    if (renderer_ != nullptr)
+        SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (fullscreen_) {
+        // The frame is scaled to the screen: work for the graphics processor.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    } else {
+        // In the window the frame is shown at 1:1, which leaves nothing to a graphics
+        // processor but one copy: SDL's software renderer copies the texture into the
+        // window's own framebuffer, which the X server takes from shared memory where it
+        // offers it. Through OpenGL the same frame costs an upload, a textured quad and a
+        // read-back every tick, all on the processor when the driver renders in software.
+        // (SDL would back that framebuffer with OpenGL itself; the environment can still
+        // ask it to.)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr)
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr)
+        platform_failure(this, "renderer");
+    // The frame keeps its 800 x 600 pixels at any window size: scaled, letterboxed, and
+    // pointer positions come back in the same space.
+    SDL_RenderSetLogicalSize(renderer_, width_, height_);
 }
 
 void f_display_platform::destroy_window()
@@ -312,6 +346,9 @@ bool f_display_platform::switch_window_state(bool on)
         if (!full_screen_possible(window_) || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             return false;
         fullscreen_ = true;
+        // The texture goes with the renderer: the next presentation makes it again and
+        // uploads the whole back surface.
+        create_renderer();
         return true;
     }
     if (SDL_SetWindowFullscreen(window_, 0) != 0)
@@ -319,6 +356,7 @@ bool f_display_platform::switch_window_state(bool on)
     SDL_SetWindowSize(window_, width_, height_);
     SDL_SetWindowPosition(window_, 100, 100);
     fullscreen_ = false;
+    create_renderer();
     return true;
 }
 

@@ -52,6 +52,8 @@ public:
 private:
     // Edges already inside the client area; an empty rectangle presents nothing.
     void present_rectangle(int left, int top, int right, int bottom);
+    // (Again) the renderer that suits the window's state; the texture must be made anew.
+    void create_renderer();
     bool recreate_texture();
     void upload(int left, int top, int right, int bottom);
     bool switch_window_state(bool on);
