@@ -15,6 +15,8 @@ constexpr double pusher_push = 15.0;
 constexpr int max_push_episodes = 20;
 constexpr int sink_ticks = 20;
 constexpr int tunnel_ticks = 20;
+// A wall whose inward normal is this close to square to a slope's fall takes none of its push.
+constexpr double wall_parallel = 1e-9;
 
 double friction_of(int kind)
 {
@@ -156,6 +158,7 @@ void g_hole_physics::begin_stroke()
     heading_ = aim_;
     speed_ = power_ + 20;
     contact_ = false;
+    touched_normal_ = -1;
     pushed_last_tick_ = false;
     tunnel_ticks_ = 0;
     cup_ticks_ = 0;
@@ -363,6 +366,7 @@ bool g_hole_physics::tunnel_tick()
     tunnel_ticks_ = 0;
     cup_ticks_ = 0;
     contact_ = true;
+    touched_normal_ = -1;
     descent_ = 4;
     if (last_event_ != hole_event_tunnel_out)
         post_hole_event(hole_event_tunnel_out);
@@ -427,7 +431,19 @@ bool g_hole_physics::rolling_tick()
             double direction = (51 - code) * 90;
             double push = (last_slope_ == -1.0 || last_slope_ == direction) ? tick_slope_push : 0;
             tick_slope_push = 0;
-            add_polar(heading_, speed_, direction, push);
+            // A wall that the ball touches holds it against the slope: the part of the push
+            // that points into the wall is taken up by the wall, the rest slides the ball along
+            // it. Pushed into the wall in every tick and bounced off it again, a ball pressed
+            // against a wall by a slope would never rest.
+            double into = touched_normal_ >= 0 && push > 0 ? std::cos(radians(direction - touched_normal_)) : 0;
+            if (into > wall_parallel) {
+                double px = push * (std::cos(radians(direction)) - into * std::cos(radians(touched_normal_)));
+                double py = push * (std::sin(radians(direction)) - into * std::sin(radians(touched_normal_)));
+                if (std::hypot(px, py) > wall_parallel)
+                    add_polar(heading_, speed_, std::atan2(py, px) * 180.0 / M_PI, std::hypot(px, py));
+            } else {
+                add_polar(heading_, speed_, direction, push);
+            }
             double delta = direction - heading_ + 360;
             if (delta >= 360)
                 delta -= 360;
@@ -487,11 +503,13 @@ bool g_hole_physics::rolling_tick()
             scan_cell(reference, g, &front_scan_, false);
             w = wall_result(front_scan_, 0, 359);
         }
+        touched_normal_ = -1;
         if (w >= 76) {
             int wall = 2 * (255 - w);
             int normal = wall + 90;
             while (normal >= 360)
                 normal -= 360;
+            touched_normal_ = normal;
             if (std::abs(std::trunc(normal - heading_)) <= 90 || std::abs(std::trunc(normal + 360 - heading_)) <= 90) {
                 heading_ = 2 * wall - heading_;
                 while (heading_ < 0)

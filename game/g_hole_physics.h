@@ -189,6 +189,9 @@ private:
     double heading_ = 0;
     double speed_ = 0;
     bool contact_ = false;
+    // The inward normal (degrees) of the wall the ball overlapped in the previous sub-step, -1
+    // for none.
+    int touched_normal_ = -1;
     double last_slope_ = -1.0;
     int tunnel_cover_ = 0;
     int cup_cover_ = 0;

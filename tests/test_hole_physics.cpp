@@ -41,6 +41,16 @@ public:
         EXPECT_EQ(set_tile_codes(codes_.data(), 212, 212), 0);
     }
 
+    // Every pixel of the block gets the code that code_at gives for it.
+    template <class F>
+    void paint(F code_at)
+    {
+        for (int v = 0; v < 212; ++v)
+            for (int u = 0; u < 212; ++u)
+                codes_[static_cast<std::size_t>(v * 212 + u)] = static_cast<std::uint8_t>(code_at(u, v));
+        EXPECT_EQ(set_tile_codes(codes_.data(), 212, 212), 0);
+    }
+
     std::vector<int> events;
 
 protected:
@@ -123,6 +133,33 @@ TEST(hole_physics, walls_bounce_and_heavy_balls_keep_their_speed)
         double expected = kind == ball_heavy ? 100 - 10 : (100 - 4) * 0.75;
         EXPECT_DOUBLE_EQ(hole.speed(), expected) << kind;
         EXPECT_EQ(hole.events, std::vector<int>{hole_event_wall});
+    }
+}
+
+TEST(hole_physics, a_ball_pressed_against_a_wall_on_a_slope_comes_to_rest)
+{
+    // A slope falling towards -x, and in every cell a wall across it whose face looks uphill
+    // (outward normal 0 degrees). A ball rolling down meets the wall, and the slope holds it
+    // there: the wall takes the slope's push, so the ball rests instead of being pushed into the
+    // wall and bounced off it in every tick (a heavy ball keeps its speed at the wall and would
+    // run at speed 10 for ever).
+    const struct {
+        int kind;
+        double speed;
+    } cases[] = {{ball_heavy, 10}, {ball_heavy, 30}, {ball_normal, 40}, {ball_light, 40}};
+    for (const auto& c : cases) {
+        test_hole hole(c.kind);
+        hole.paint([](int u, int v) {
+            double x = (10.0 * (u - 106) + 20.0 * (v - 159)) / 2; // cell-local x of the pixel's ground point
+            return x < -200 && x > -330 ? 210 : 49;
+        });
+        hole.place_ball(hole.start_x() + 300, hole.start_y(), 80);
+        hole.set_motion(180, c.speed);
+        int ticks = 0;
+        while (hole.step() && ticks < 2000)
+            ++ticks;
+        EXPECT_LT(ticks, 2000) << "ball " << c.kind << " speed " << c.speed << " still rolls at " << hole.speed();
+        EXPECT_GT(hole.ball().x, hole.start_x() - 200) << "ball " << c.kind << " speed " << c.speed;
     }
 }
 
