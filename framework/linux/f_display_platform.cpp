@@ -457,8 +457,14 @@ void f_display_platform::flush_frame()
         return;
     frame_pending_ = false;
     f_glcontext_platform::release_current();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The bars beside a scaled frame are black; a frame at 1:1 covers every pixel itself.
+    int output_width = 0;
+    int output_height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0 || output_width != width_ ||
+        output_height != height_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }
