@@ -49,11 +49,39 @@ void register_silent_driver()
     MikMod_RegisterDriver(&drv_nos);
 }
 
+// Sets an environment variable and puts the earlier value back at the end of the scope: the
+// games the later benchmarks start inherit the environment, and on SDL's dummy video driver
+// they would run without the X server they are meant to be measured on.
+class scoped_environment {
+public:
+    scoped_environment(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        old_ = had_ ? old : "";
+        setenv(name, value, 1);
+    }
+    ~scoped_environment()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    scoped_environment(const scoped_environment&) = delete;
+    scoped_environment& operator=(const scoped_environment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
 void menu_frame(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    scoped_environment driver("SDL_VIDEODRIVER", "dummy");
     fs::path config = fs::temp_directory_path() / ("brindlemoor_bench_" + std::to_string(getpid()));
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    scoped_environment config_home("XDG_CONFIG_HOME", config.c_str());
     fs::path previous = fs::current_path();
     fs::current_path(BRINDLEMOOR_BUILD_DIR);
     f_sound_platform::set_driver_setup(&register_silent_driver, "");
