@@ -232,9 +232,21 @@ TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
     out = check("# the corridor\npar 2\n" + proofs);
     EXPECT_NE(out.find("faults: 0\nstatus 0"), std::string::npos) << out;
 
-    // A par too far above the shortest count, and a proof that stops short of the cup.
+    // The par follows the normal ball: with a normal ball that needs two strokes (a nudge back
+    // first), par 4 holds although the other balls need one; par 4 over one stroke does not.
+    std::string normal_in_two = proofs;
+    normal_in_two.replace(0, normal_in_two.find(' ', 6) + 1, "proof 0 180,10 ");
+    out = check("par 4\nshortest 0 2\n" + normal_in_two);
+    EXPECT_NE(out.find("hole: hole7.hole par 4 shortest 2 1 1 proofs 3\nholes: 1\nfaults: 0\nstatus 0"),
+              std::string::npos)
+        << out;
     out = check("par 4\n" + proofs);
-    EXPECT_NE(out.find("fault: hole7.hole: par 4 is not within"), std::string::npos) << out;
+    EXPECT_NE(out.find("fault: hole7.hole: par 4 does not follow the normal ball: it is holed in 1 strokes, so the "
+                       "par must be 1 to 3"),
+              std::string::npos)
+        << out;
+
+    // A proof that stops short of the cup.
     std::string weak = proofs;
     weak.replace(weak.find(',') + 1, weak.find('\n') - weak.find(',') - 1, "10");
     out = check("par 2\n" + weak);

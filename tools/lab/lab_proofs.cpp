@@ -143,7 +143,8 @@ int lab_proofs(const std::string& folder, const std::string& stored_masks)
                     best[p.ball] = count;
             }
         }
-        int shortest = 0;
+        // The par is set for the normal ball: its fewest strokes, or up to two more.
+        int known[balls] = {0, 0, 0};
         for (int ball = 0; ball < balls; ++ball) {
             if (best[ball] == 0) {
                 fault("no proof holes ball " + std::to_string(ball));
@@ -153,15 +154,15 @@ int lab_proofs(const std::string& folder, const std::string& stored_masks)
                 fault("ball " + std::to_string(ball) + " needs " + std::to_string(best[ball]) + " strokes, more than par + 2");
             if (record.shortest[ball] > best[ball])
                 fault("ball " + std::to_string(ball) + " is holed in fewer strokes than its shortest count");
-            int known = record.shortest[ball] != 0 ? record.shortest[ball] : best[ball];
-            if (shortest == 0 || known < shortest)
-                shortest = known;
+            known[ball] = record.shortest[ball] != 0 ? record.shortest[ball] : best[ball];
         }
+        int shortest = known[0];
         if (shortest != 0 && (record.par < shortest || record.par > shortest + 2))
-            fault("par " + std::to_string(record.par) + " is not within the shortest count " + std::to_string(shortest) +
-                  " and two more");
-        std::printf("hole: %s par %d shortest %d proofs %zu\n", name.c_str(), record.par, shortest,
-                    record.proofs.size());
+            fault("par " + std::to_string(record.par) + " does not follow the normal ball: it is holed in " +
+                  std::to_string(shortest) + " strokes, so the par must be " + std::to_string(shortest) + " to " +
+                  std::to_string(shortest + 2));
+        std::printf("hole: %s par %d shortest %d %d %d proofs %zu\n", name.c_str(), record.par, known[0], known[1],
+                    known[2], record.proofs.size());
     }
     std::printf("holes: %zu\nfaults: %d\n", files.size(), faults);
     return faults == 0 ? 0 : 1;
