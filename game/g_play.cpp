@@ -227,6 +227,9 @@ void g_play::stroke_over(bool holed)
 {
     strokes_ += 1;
     info_->show_strokes(strokes_);
+    // Where the ball stopped, in world units, so that a script driving the game can plan on.
+    const g_ball_state& ball = hole_->ball();
+    g_trace::line("rest: %d, %d, %d", ball.x, ball.y, ball.z);
     if (holed || strokes_ > hole_->par() + strokes_beyond_par) {
         end_hole();
         return;
