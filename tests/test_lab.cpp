@@ -223,6 +223,15 @@ TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
     }
     EXPECT_EQ(out.find("endless:"), std::string::npos) << out;
 
+    // From a start beyond the cup, the one stroke goes back the way it came.
+    std::string back = run(lab + "solve hole7.txt --ball normal --from 6360,5300,0 --masks " + masks +
+                           " 2>/dev/null; echo status $?");
+    ASSERT_NE(back.find("shortest 0 1\n"), std::string::npos) << back;
+    int there = std::atoi(proofs.c_str() + proofs.find("proof 0 ") + 8);
+    int turned = std::atoi(back.c_str() + back.find("proof 0 ") + 8);
+    int turn = (there - turned + 360) % 360;
+    EXPECT_GE(std::min(turn, 360 - turn), 90) << proofs << back;
+
     fs::path holes = folder / "holes";
     fs::create_directories(holes);
     auto check = [&](const std::string& source) {

@@ -82,8 +82,10 @@ struct lab_solve_options {
     int aim_step = 4;
     int power_step = 16;
     int fine_power_step = 4;
+    bool has_from = false;
+    int from[3] = {0, 0, 0}; // the ball's start in world units, instead of the tee
 };
-// Searches a shortest stroke sequence from the tee into the cup for each ball and prints it as
+// Searches a shortest stroke sequence from the tee (or a given start) into the cup for each ball and prints it as
 // the hole source records it.
 int lab_solve(const lab_solve_options& options);
 

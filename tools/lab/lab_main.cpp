@@ -77,6 +77,8 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 90));
     solve->add_option("--power-step", solve_options.power_step, "powers apart outside the fan")
         ->check(CLI::Range(1, 256));
+    std::string solve_from;
+    solve->add_option("--from", solve_from, "start position X,Y,Z in world units (default: the tee)");
 
     std::string proofs_folder, proofs_masks;
     auto* proofs = app.add_subcommand("proofs", "replay the proofs recorded in a folder of hole sources, check the pars");
@@ -149,6 +151,13 @@ int main(int argc, char** argv)
         solve_options.ball = solve_ball == "normal" ? 0 : solve_ball == "light" ? 1 : solve_ball == "heavy" ? 2 : -1;
         solve_options.map = lab_resource_name(solve_options.map);
         solve_options.masks = file_name(solve_options.masks);
+        if (!solve_from.empty()) {
+            if (!parse_xyz(solve_from, solve_options.from)) {
+                std::fprintf(stderr, "lab: --from takes X,Y,Z\n");
+                return 2;
+            }
+            solve_options.has_from = true;
+        }
         if (!lab_use_data(data))
             return 2;
         return lab_solve(solve_options);

@@ -130,14 +130,17 @@ std::string proof_line(int ball, const std::vector<stroke>& strokes)
     return line;
 }
 
-// Plays a whole sequence from the tee on a fresh hole, as the replay check does.
+// Plays a whole sequence from the start on a fresh hole, as the replay check does.
 lab_stroke_end replay(const std::string& map, const lab_sheet& sheet, const lab_ball_masks& masks, int ball,
-                      const std::vector<stroke>& strokes)
+                      const lab_solve_options& o, const std::vector<stroke>& strokes)
 {
     lab_stroke_hole hole(ball, masks);
     if (hole.load(map, sheet) != 0)
         return lab_stroke_end::endless;
-    hole.place_ball(hole.start_x(), hole.start_y(), hole.start_z());
+    if (o.has_from)
+        hole.place_ball(o.from[0], o.from[1], o.from[2]);
+    else
+        hole.place_ball(hole.start_x(), hole.start_y(), hole.start_z());
     lab_stroke_end end = lab_stroke_end::rest;
     for (const stroke& s : strokes) {
         end = hole.play(s.aim, s.power);
@@ -168,6 +171,8 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
     course_distance to_cup(*holes[0], cup_column, cup_row);
 
     std::vector<place> level = {{holes[0]->start_x(), holes[0]->start_y(), holes[0]->start_z(), {}}};
+    if (o.has_from)
+        level = {{o.from[0], o.from[1], o.from[2], {}}};
     long tried = 0, endless = 0;
     for (int depth = 1; depth <= limit; ++depth) {
         // Every stroke from every place of this level, shared out to the threads by aim.
@@ -253,7 +258,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
             std::vector<stroke> strokes = level[static_cast<std::size_t>(r.from)].strokes;
             strokes.push_back(r.s);
             // The search starts strokes from bare positions; the proof is what replays.
-            if (replay(map, sheet, masks, ball, strokes) != lab_stroke_end::holed)
+            if (replay(map, sheet, masks, ball, o, strokes) != lab_stroke_end::holed)
                 continue;
             std::printf("%s\nshortest %d %d\n", proof_line(ball, strokes).c_str(), ball, depth);
             std::printf("time: ball %d %.1f s, %ld strokes tried, %ld endless\n", ball, seconds_since(start), tried,
