@@ -141,6 +141,7 @@ void g_play::aim_pointer(int type, int x, int y)
         if (p->previous_x_ != -1 && p->previous_x_ != x) {
             p->aim_ = turned_aim(p->aim_, x - p->previous_x_);
             p->hole_->set_aim(p->aim_);
+            g_trace::line("aim: %d", p->aim_);
         }
         p->previous_x_ = x;
         p->previous_y_ = y;
