@@ -37,7 +37,8 @@ packages=(
   xvfb                  # a virtual X server for tests/menu_end_to_end.sh and bench_menu
   xauth                 # needed by xvfb-run, the wrapper the README gives for bench_menu
   xdotool               # real pointer and key input for tests/menu_end_to_end.sh
-  imagemagick           # screenshots of the virtual screen (import) when checking the game by eye
+  imagemagick           # screenshots of the virtual screen (import) when checking the game by eye, montage for tools/contact_sheet.sh
+  python3               # tools/play_round.py, which plays a round of the real game under Xvfb (standard library only)
   pulseaudio            # a private sound server with a null sink: test_sound_device and bench_sound start one
   pulseaudio-utils      # pactl: whether that server answers, and its stream's buffer and sink latency
   libasound2-plugins    # ALSA's PulseAudio plugin: ALSA's default device goes to that server in the same test and benchmark
