@@ -166,8 +166,10 @@ void g_play::aim_pointer(int type, int x, int y)
 bool g_play::power_step(void* data, int)
 {
     auto* p = static_cast<g_play*>(data);
-    if (p->power_->step())
+    if (p->power_->step()) {
         p->hole_->set_power(p->power_->power());
+        g_trace::line("power: %d", p->power_->power());
+    }
     return true;
 }
 

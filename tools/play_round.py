@@ -5,7 +5,8 @@ Starts Xvfb and build/brindlemoor (with BRINDLEMOOR_TRACE=1 and a settings folde
 clicks through the menu to course A or B, and plays every hole as a player would: it moves the
 pointer sideways to turn the aim and holds the button down to give the power. The strokes come
 from each hole's recorded proof for the chosen ball (tools/make_data/holes/*.hole). The power
-is given in real time, so it is rarely exact: the game's trace tells which power and aim a
+is given in real time: the button is released when the trace shows the power wanted, which
+the game may have passed by a tick or two when it is busy. The trace tells which power and aim a
 stroke really had and where the ball came to rest, and once the ball is off the proof's line
 the rest of the hole is planned again from there with `brindlemoor-lab solve --from`. Play
 goes on until the ball drops or the hole ends.
@@ -17,6 +18,7 @@ It saves a screenshot of every hole while aiming at its first stroke, the trace 
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -39,9 +41,9 @@ FREE_SPOT = (400, 200)
 AIM_ROW = 300
 AIM_MARGIN = 20
 BALLS = {"normal": 0, "light": 1, "heavy": 2}
-# The power bar: 10 at the press, 8 more per frame-clock tick up to 256, then down again.
+# The power bar: 10 at the press, 8 more per frame-clock tick up to 256, then down again; the
+# trace shows it at every tick.
 MIN_POWER, MAX_POWER, POWER_STEP = 10, 256, 8
-TICK_MS = 20.0
 
 
 class Trace:
@@ -50,15 +52,17 @@ class Trace:
     def __init__(self, path):
         self.path = path
         self.lines = []
+        self.partial = ""
+        self.file = None
 
     def read(self):
-        with open(self.path, encoding="utf-8", errors="replace") as f:
-            self.lines = f.read().splitlines()
+        if self.file is None:
+            self.file = open(self.path, encoding="utf-8", errors="replace")
+        text = self.partial + self.file.read()
+        parts = text.split("\n")
+        self.partial = parts.pop()
+        self.lines.extend(parts)
         return self.lines
-
-    def count(self, pattern):
-        rx = re.compile(pattern)
-        return sum(1 for l in self.read() if rx.fullmatch(l))
 
     def wait(self, pattern, after=0, timeout=30.0, alive=None):
         """The first line from index `after` on that matches, and its index; None on timeout."""
@@ -95,6 +99,38 @@ def read_proofs(source):
     return proofs
 
 
+class Pointer:
+    """The pointer's button through libxdo, which xdotool is built on: pressing and releasing it
+    from here takes a fraction of a millisecond, where starting xdotool takes several."""
+
+    def __init__(self, display):
+        self.lib = None
+        self.xdo = None
+        try:
+            lib = ctypes.CDLL("libxdo.so.3")
+            lib.xdo_new.restype = ctypes.c_void_p
+            lib.xdo_new.argtypes = [ctypes.c_char_p]
+            lib.xdo_mouse_down.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+            lib.xdo_mouse_up.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+            xdo = lib.xdo_new(display.encode())
+            if xdo:
+                self.lib, self.xdo = lib, xdo
+        except OSError:
+            pass
+
+    def button(self, down, run_xdotool):
+        if self.lib is None:
+            run_xdotool("mousedown" if down else "mouseup", "1")
+        elif down:
+            self.lib.xdo_mouse_down(self.xdo, 0, 1)
+        else:
+            self.lib.xdo_mouse_up(self.xdo, 0, 1)
+
+
+class MissingHole(Exception):
+    pass
+
+
 class Round:
     def __init__(self, args):
         self.args = args
@@ -104,9 +140,9 @@ class Round:
         self.window = None
         self.env = dict(os.environ)
         self.trace = Trace(os.path.join(args.out, "trace.txt"))
-        self.tick_ms = TICK_MS
         self.aim = 0
         self.pointer_x = SCREEN[0] // 2
+        self.missing = None
         self.log_file = open(os.path.join(args.out, "log.txt"), "w", encoding="utf-8")
 
     def log(self, text):
@@ -145,6 +181,7 @@ class Round:
             time.sleep(0.1)
         if self.window is None:
             raise RuntimeError("no game window")
+        self.pointer = Pointer(self.env["DISPLAY"])
 
     def stop(self):
         for p in (self.game, self.xvfb):
@@ -206,7 +243,8 @@ class Round:
         out = self.lab("map", self.map_name(n))
         par = int(re.search(r"^par: (-?\d+)$", out, re.M).group(1))
         aim = int(re.search(r"^aim: (\d+)$", out, re.M).group(1))
-        return par, aim
+        tee = tuple(int(v) for v in re.search(r"^ball_start: (.*)$", out, re.M).group(1).split(","))
+        return par, aim, tee
 
     def plan_from(self, n, rest):
         """A shortest stroke sequence from where the ball rests, or None."""
@@ -251,27 +289,28 @@ class Round:
         return self.aim == aim
 
     def strike(self, power):
-        """Holds the button for as long as the power needs; returns the stroke's power and aim."""
-        # A power the bar gives only on its way down needs a long hold whose error grows with
-        # it: the power two above, on the way up, is as near as the hold can get anyway.
-        if power < MAX_POWER and (power - MIN_POWER) % POWER_STEP != 0:
-            power = min(power + 2, MAX_POWER - 6)
+        """Holds the button until the trace shows the power wanted, then releases it; returns
+        the stroke's power and aim and the stroke's line in the trace."""
         before = len(self.trace.read())
-        hold = (ticks_for(power) + 0.5) * self.tick_ms / 1000.0
-        self.xdotool("mousedown", "1", "sleep", "%.3f" % hold, "mouseup", "1")
+        wanted_tick = ticks_for(power)
+        self.pointer.button(True, self.xdotool)
+        deadline = time.time() + 5.0
+        while time.time() < deadline:
+            lines = self.trace.read()
+            ticks = sum(1 for l in lines[before:] if l.startswith("power: "))
+            # Released at the tick that shows the power, or as soon as possible after it.
+            if ticks >= wanted_tick:
+                break
+            time.sleep(0.001)
+        self.pointer.button(False, self.xdotool)
         got = self.trace.wait(r"stroke: (\d+), power (\d+), aim (\d+)", after=before, timeout=10, alive=self.alive)
         if got is None:
             raise RuntimeError("the stroke did not start")
         m, index = got
-        given, aim = int(m.group(2)), int(m.group(3))
-        # The game's real tick length, from the ticks this hold gave.
-        ticks = ticks_for(given)
-        if ticks > 0:
-            self.tick_ms = 0.7 * self.tick_ms + 0.3 * (hold * 1000.0 / (ticks + 0.5))
-        return given, aim, index
+        return int(m.group(2)), int(m.group(3)), index
 
     def play_hole(self, n):
-        par, aim = self.hole_facts(n)
+        par, aim, rest = self.hole_facts(n)
         proofs = read_proofs(os.path.join(self.args.holes, self.source_name(n)))
         plan = list(proofs.get(BALLS[self.args.ball], []))
         self.aim = aim
@@ -327,9 +366,15 @@ class Round:
             time.sleep(1.5)
             self.screenshot("%s-course-end.png" % self.args.course.lower())
         else:
+            before = len(self.trace.read())
             self.step(r"hole: %d" % (n + 1), *IN_GAME_BUTTON)
+            started = self.trace.wait(r"state: aiming|read map: error (\d+)", after=before, timeout=20,
+                                      alive=self.alive)
+            if started and started[0].group(1):
+                raise MissingHole("hole %d cannot be read (error %s)" % (n + 1, started[0].group(1)))
 
     def play(self):
+        """The results of the holes played; a hole the package lacks ends the round there."""
         self.start()
         self.to_first_hole()
         results = []
@@ -340,11 +385,17 @@ class Round:
             par, strokes, banner = self.play_hole(n)
             results.append((n, par, len(strokes), banner))
             self.log("hole %d: par %d, %d strokes, %s" % (n, par, len(strokes), banner))
-            self.finish_hole(n, n == first + 8)
+            try:
+                self.finish_hole(n, n == first + 8)
+            except MissingHole as e:
+                self.log(str(e))
+                self.missing = str(e)
+                self.screenshot("%s%d-missing.png" % (self.args.course.lower(), n + 1))
+                break
         return results
 
 
-def report(args, results):
+def report(args, results, missing):
     lines = ["Course %s, holes %d-%d, %s ball" % (args.course, args.nine, args.nine + 8, args.ball), "",
              "| hole | par | strokes | result |", "|---|---|---|---|"]
     for n, par, strokes, banner in results:
@@ -352,6 +403,8 @@ def report(args, results):
     total_par = sum(r[1] for r in results)
     total = sum(r[2] for r in results)
     lines.append("| total | %d | %d | %+d |" % (total_par, total, total - total_par))
+    if missing:
+        lines += ["", "The round ended early: %s." % missing]
     return "\n".join(lines) + "\n"
 
 
@@ -380,7 +433,7 @@ def main():
         r.stop()
         sys.exit("play_round: %s (trace and log in %s)" % (e, args.out))
     r.stop()
-    text = report(args, results)
+    text = report(args, results, r.missing)
     with open(os.path.join(args.out, "report.md"), "w", encoding="utf-8") as f:
         f.write(text)
     print(text, end="")
