@@ -3,13 +3,15 @@
 //
 // No kernel branches on the pixels: a keyed one loads the target and blends it back under the
 // key lanes, so a sprite whose key pixels come and go along a row costs no mispredicted jumps.
-// A row whose width is not a multiple of the vector computes its last vector (overlapping the one
-// before) from the untouched pixels first and stores it after the others; rows narrower than one
+// A row whose width is not a multiple of the vector computes its last pixels from the untouched
+// pixels first and stores them after the others, in a vector overlapping the one before or, for
+// the arithmetic kernels, in half a vector shared with the next row; rows narrower than one
 // vector go to the SSE2 set. The kernels take their constants by value, so that they stay in
 // registers through the loop. Every result is exactly the plain form's.
 #include <immintrin.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "f_surface_kernels.h"
 
@@ -47,15 +49,61 @@ reg select(reg mask, reg when_set, reg otherwise)
     return _mm256_blendv_epi8(otherwise, when_set, mask);
 }
 
-// One row's start in each picture; the source and the alpha map are null when unused.
-struct row_pointers {
+// Where the pixels of a step come from and go to: whole vectors of one row, whose source and
+// alpha map are null when unused...
+struct one_row {
     const std::uint8_t* s;
     std::uint8_t* d;
     const std::int16_t* alpha;
+
+    reg source(std::ptrdiff_t offset) const { return load(s + offset); }
+    reg target(std::ptrdiff_t offset) const { return load(d + offset); }
+    // The alpha entries of sixteen pixels from x, and of eight (in the low half).
+    reg entries(int x) const { return load(alpha + x); }
+    __m128i eight_entries(int x) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x)); }
+    void put(std::ptrdiff_t offset, reg v) const { store(d + offset, v); }
 };
 
-// Stores op(row, x), the results for the vector of pixels that starts at x, over the rectangle.
-template <int bytes, class op_type> void each_vector(const f_kernel_args& a, f_kernel narrower, op_type op)
+// ... or half a vector from each of two rows (the first in the low half): the last pixels of
+// two rows, where each row has no more than half a vector left after its whole vectors.
+struct two_rows {
+    one_row first, second;
+
+    static reg join(const void* low, const void* high)
+    {
+        reg v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(low))),
+                                        _mm_loadu_si128(static_cast<const __m128i*>(high)), 1);
+        asm("" : "+x"(v));
+        return v;
+    }
+    reg source(std::ptrdiff_t offset) const { return join(first.s + offset, second.s + offset); }
+    reg target(std::ptrdiff_t offset) const { return join(first.d + offset, second.d + offset); }
+    reg entries(int x) const { return join(first.alpha + x, second.alpha + x); }
+    __m128i eight_entries(int x) const
+    {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first.alpha + x)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second.alpha + x)));
+    }
+    void put(std::ptrdiff_t offset, reg v) const
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first.d + offset), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(second.d + offset), _mm256_extracti128_si256(v, 1));
+    }
+};
+
+// How a row's last pixels are done when its width is not a multiple of the vector: in a vector
+// that overlaps the one before (worth it where a step costs little beside its loads and stores),
+// or, when no more than half a vector is left, in half a vector shared with the next row (worth
+// it where a step is much arithmetic).
+enum class tails { overlapped, shared };
+
+// Stores op(rows, x), the results for the vector of pixels that starts at x, over the rectangle.
+// A row's last pixels are computed first, from the untouched pixels, and stored after the
+// others. Rows share a step only when the source and the target do not overlap, so that no row
+// reads what another has written. Everything is inlined into it, so that op's constants stay in
+// registers through every loop.
+template <int bytes, tails tail_kind = tails::shared, class op_type>
+__attribute__((flatten)) void each_vector(const f_kernel_args& a, f_kernel narrower, op_type op)
 {
     constexpr int n = 32 / bytes;
     // Local copies: the stores below could alias the arguments as far as the compiler knows.
@@ -64,26 +112,49 @@ template <int bytes, class op_type> void each_vector(const f_kernel_args& a, f_k
         narrower(a);
         return;
     }
-    const int last = width - n;
-    const bool ragged = width % n != 0;
+    const int rest = width % n, whole = width - rest;
     const std::uint8_t* source = a.source;
     std::uint8_t* target = a.target;
     const std::int16_t* alpha = a.alpha;
     const std::ptrdiff_t source_pitch = a.source_pitch, target_pitch = a.target_pitch, alpha_pitch = a.alpha_pitch;
-    for (int y = 0; y < height; ++y) {
-        const row_pointers r{source != nullptr ? source + y * source_pitch : nullptr, target + y * target_pitch,
-                             alpha != nullptr ? alpha + y * alpha_pitch : nullptr};
-        const reg tail = ragged ? op(r, last) : _mm256_setzero_si256();
+    const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::ptrdiff_t row_bytes = static_cast<std::ptrdiff_t>(width) * bytes;
+    const bool apart = source == nullptr ||
+                       address(source + (height - 1) * source_pitch + row_bytes) <= address(target) ||
+                       address(target + (height - 1) * target_pitch + row_bytes) <= address(source);
+    const bool halves = tail_kind == tails::shared && rest != 0 && rest <= n / 2 && apart;
+    auto row = [&](int y) {
+        return one_row{source != nullptr ? source + y * source_pitch : nullptr, target + y * target_pitch,
+                       alpha != nullptr ? alpha + y * alpha_pitch : nullptr};
+    };
+    auto whole_vectors = [&](const one_row& r) {
         int x = 0;
-        for (; x <= width - 2 * n; x += 2 * n) {
+        for (; x <= whole - 2 * n; x += 2 * n) {
             const reg v0 = op(r, x), v1 = op(r, x + n);
-            store(r.d + bytes * x, v0);
-            store(r.d + bytes * (x + n), v1);
+            r.put(bytes * x, v0);
+            r.put(bytes * (x + n), v1);
         }
-        if (x <= last)
-            store(r.d + bytes * x, op(r, x));
-        if (ragged)
-            store(r.d + bytes * last, tail);
+        if (x < whole)
+            r.put(bytes * x, op(r, x));
+    };
+    int y = 0;
+    if (halves) {
+        const int last = width - n / 2;
+        for (; y + 1 < height; y += 2) {
+            const two_rows r{row(y), row(y + 1)};
+            const reg tail = op(r, last);
+            for (const one_row* each : {&r.first, &r.second})
+                whole_vectors(*each);
+            r.put(bytes * last, tail);
+        }
+    }
+    const int last = width - n;
+    for (; y < height; ++y) {
+        const one_row r = row(y);
+        const reg tail = rest != 0 ? op(r, last) : _mm256_setzero_si256();
+        whole_vectors(r);
+        if (rest != 0)
+            r.put(bytes * last, tail);
     }
 }
 
@@ -122,9 +193,9 @@ template <class lanes, class tint_choice, int family> struct copying_kernels {
     static void blit_keyed(const f_kernel_args& a)
     {
         const key_test is_key(a);
-        each_vector<bytes>(a, narrower().blit_keyed[family], [=](const row_pointers& r, int x) {
-            const reg p = load(r.s + bytes * x);
-            return select(is_key(p), load(r.d + bytes * x), p);
+        each_vector<bytes, tails::overlapped>(a, narrower().blit_keyed[family], [=](const auto& r, int x) {
+            const reg p = r.source(bytes * x);
+            return select(is_key(p), r.target(bytes * x), p);
         });
     }
 
@@ -132,22 +203,22 @@ template <class lanes, class tint_choice, int family> struct copying_kernels {
     {
         const key_test is_key(a);
         const reg hole = lanes::splat(a.target_key);
-        each_vector<bytes>(a, narrower().punch[family], [=](const row_pointers& r, int x) {
-            return select(is_key(load(r.s + bytes * x)), load(r.d + bytes * x), hole);
+        each_vector<bytes, tails::overlapped>(a, narrower().punch[family], [=](const auto& r, int x) {
+            return select(is_key(r.source(bytes * x)), r.target(bytes * x), hole);
         });
     }
 
     static void fill(const f_kernel_args& a)
     {
         const reg v = lanes::splat(a.colour);
-        each_vector<bytes>(a, narrower().fill[family], [=](const row_pointers&, int) { return v; });
+        each_vector<bytes, tails::overlapped>(a, narrower().fill[family], [=](const auto&, int) { return v; });
     }
 
     static void tint(const f_kernel_args& a)
     {
         tint_choice::with(a, [&](const auto tinted) {
             each_vector<bytes>(a, narrower().tint[family],
-                               [=](const row_pointers& r, int x) { return tinted(load(r.s + bytes * x)); });
+                               [=](const auto& r, int x) { return tinted(r.source(bytes * x)); });
         });
     }
 
@@ -155,9 +226,9 @@ template <class lanes, class tint_choice, int family> struct copying_kernels {
     {
         const key_test is_key(a);
         tint_choice::with(a, [&](const auto tinted) {
-            each_vector<bytes>(a, narrower().tint_keyed[family], [=](const row_pointers& r, int x) {
-                const reg p = load(r.s + bytes * x);
-                return select(is_key(p), load(r.d + bytes * x), tinted(p));
+            each_vector<bytes>(a, narrower().tint_keyed[family], [=](const auto& r, int x) {
+                const reg p = r.source(bytes * x);
+                return select(is_key(p), r.target(bytes * x), tinted(p));
             });
         });
     }
@@ -289,14 +360,14 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
         const f_kernel narrower = surface_kernels_sse2.blend_keyed[family];
         if (a.factor <= 128) {
             const uniform_mixer mix(a.factor);
-            each_vector<2>(a, narrower, [=](const row_pointers& r, int x) {
-                const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
+            each_vector<2>(a, narrower, [=](const auto& r, int x) {
+                const reg p = r.source(2 * x), q = r.target(2 * x);
                 return select(is_key(p), q, mix(clean(p), clean(q)));
             });
         } else {
             const uniform_mixer mix(256 - a.factor);
-            each_vector<2>(a, narrower, [=](const row_pointers& r, int x) {
-                const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
+            each_vector<2>(a, narrower, [=](const auto& r, int x) {
+                const reg p = r.source(2 * x), q = r.target(2 * x);
                 return select(is_key(p), q, mix(clean(q), clean(p)));
             });
         }
@@ -307,9 +378,9 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
         const key_test is_key(a);
         const mixer mix;
         const pixel_transparency<overall> transparency(a.factor);
-        each_vector<2>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const row_pointers& r, int x) {
-            const reg p = load(r.s + 2 * x), q = load(r.d + 2 * x);
-            const reg entries = load(r.alpha + x);
+        each_vector<2>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const auto& r, int x) {
+            const reg p = r.source(2 * x), q = r.target(2 * x);
+            const reg entries = r.entries(x);
             if constexpr (pixel_bits == 0xFFFF) {
                 // Key pixels take the transparency 256, which gives the target exactly.
                 const reg f = transparency(_mm256_or_si256(entries, is_key(p)));
@@ -382,8 +453,8 @@ struct kernels32 : lanes32 {
             return;
         const key_test is_key(a);
         const reg factors = set16((256 - f) | f << 8), bias = _mm256_set1_epi8(-128);
-        each_vector<4>(a, surface_kernels_sse2.blend_keyed[family], [=](const row_pointers& r, int x) {
-            const reg p = load(r.s + 4 * x), q = load(r.d + 4 * x);
+        each_vector<4>(a, surface_kernels_sse2.blend_keyed[family], [=](const auto& r, int x) {
+            const reg p = r.source(4 * x), q = r.target(4 * x);
             const reg s = _mm256_xor_si256(p, bias), t = _mm256_xor_si256(q, bias);
             const reg low = _mm256_srai_epi16(_mm256_maddubs_epi16(factors, _mm256_unpacklo_epi8(s, t)), 8);
             const reg high = _mm256_srai_epi16(_mm256_maddubs_epi16(factors, _mm256_unpackhi_epi8(s, t)), 8);
@@ -402,9 +473,9 @@ struct kernels32 : lanes32 {
         const reg spread = _mm256_setr_epi8(0, 1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 6, 7, 8, 9, 8, 9, 10, 11, 10, 11,
                                             12, 13, 12, 13, 14, 15, 14, 15);
         const reg full = set16(256);
-        each_vector<4>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const row_pointers& r, int x) {
-            const reg p = load(r.s + 4 * x), q = load(r.d + 4 * x);
-            const reg entries = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.alpha + x)));
+        each_vector<4>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const auto& r, int x) {
+            const reg p = r.source(4 * x), q = r.target(4 * x);
+            const reg entries = _mm256_broadcastsi128_si256(r.eight_entries(x));
             const reg f = _mm256_shuffle_epi8(transparency(entries), spread);
             return select(is_key(p), q, mix(p, q, _mm256_sub_epi16(full, f), f));
         });
