@@ -228,14 +228,11 @@ f_display_platform::f_display_platform(const char* title, int width, int height)
                       driver);
         no_display(reason);
     }
-    // An OpenGL window from the start, so that the accelerated renderer of full screen can
-    // take it over without SDL making the window again; the window's own framebuffer works on
-    // it as well.
+    // A plain window: in a window the frame needs no OpenGL, whose driver is slow to load
+    // and holds tens of megabytes. The accelerated renderer of full screen makes it an OpenGL
+    // window when it takes it over.
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window_ == nullptr)
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                   SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         std::fprintf(stderr, "window: %s\n", SDL_GetError());
         fatal_error_main(1);
