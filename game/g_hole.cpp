@@ -263,6 +263,8 @@ void g_hole::paint_map(f_surface* target)
 {
     mat_cell_column_ = g_hole_geometry::world_cell(ball_.x);
     mat_cell_row_ = g_hole_geometry::world_cell(ball_.y);
+    // On a raised tee the mat lies on the raised floor, under the ball.
+    mat_lift_ = g_hole_geometry::height_offset(ball_.z);
     mat_column_ = tee_mat_column(aim_);
     paint_area(target, {0, 0, target->width(), target->height()});
 }
@@ -291,7 +293,7 @@ void g_hole::paint_area(f_surface* target, const area& clip)
             int i, j;
             cell_of(X, Y, &i, &j);
             if (i == mat_cell_column_ && j == mat_cell_row_)
-                copy_clipped(target, clip, bases_->surface(), X + 70, Y + 35, 72 * mat_column_, 0, 72, 36, true);
+                copy_clipped(target, clip, bases_->surface(), X + 70, Y + 35 - mat_lift_, 72 * mat_column_, 0, 72, 36, true);
         }
     }
 }

@@ -103,6 +103,7 @@ private:
     int mat_cell_column_ = -1;
     int mat_cell_row_ = -1;
     int mat_column_ = 0;
+    int mat_lift_ = 0;
     int cup_column_ = 0;
     int cup_row_ = 0;
 };

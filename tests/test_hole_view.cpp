@@ -96,9 +96,10 @@ struct map_cell {
 
 // A 10 x 10 hole teed off at (5, 5), which shows block (1, 0), with the given cells; by default
 // cells (1, 1) and (8, 8) are animated. All other cells show block (0, 0).
-std::string hole_map(const char* sheet, std::vector<map_cell> cells = {{1, 1, "02a"}, {8, 8, "02a"}})
+std::string hole_map(const char* sheet, std::vector<map_cell> cells = {{1, 1, "02a"}, {8, 8, "02a"}},
+                     const char* tee = "00b")
 {
-    cells.push_back({5, 5, "00b"});
+    cells.push_back({5, 5, tee});
     std::string text = std::string("3\n") + sheet + "\n10\n5,5,270\n2,2,50,0\n";
     for (int j = 0; j < 10; ++j) {
         for (int i = 0; i < 10; ++i) {
@@ -137,6 +138,8 @@ protected:
         // The tee cell lies behind the animated cell (6, 6), and the post of (6, 7) in front of
         // it rises over the animated cell's floor.
         put("front.txt", hole_map("sheet.png", {{6, 6, "02a"}, {6, 7, "00c"}}));
+        // The tee one level up.
+        put("raised.txt", hole_map("sheet.png", {}, "10b"));
         previous = fs::current_path();
         fs::current_path(folder);
     }
@@ -251,9 +254,24 @@ TEST_F(hole_view_test, paints_the_tee_mat_and_animates_cells)
     f_surface* map = hole.map_window()->surface();
     EXPECT_EQ(pixel(map, X + 70 + 36, Y + 35 + 18), display->map_colour(tee_colours[2]));
     EXPECT_EQ(cell_frame(hole.cell(1, 1)), 0);
+
     f_window::dispatch({event_tick, 0, 0, 37 * 20});
     EXPECT_EQ(cell_frame(hole.cell(1, 1)), 7);
     EXPECT_EQ(cell_frame(hole.cell(8, 8)), 7);
+}
+
+TEST_F(hole_view_test, the_tee_mat_of_a_raised_tee_lies_under_the_ball)
+{
+    write_data(0);
+    g_hole hole(display, 0, ball_normal);
+    ASSERT_EQ(hole.read_map("raised.txt"), 0);
+    ASSERT_EQ(hole.create_view(), 0);
+    int X = 106 * (5 - 5) - hole.origin_x(), Y = 53 * (5 + 5);
+    constexpr int level = 53;
+    f_surface* map = hole.map_window()->surface();
+    std::uint32_t mat = display->map_colour(tee_colours[2]);
+    EXPECT_EQ(pixel(map, X + 70 + 36, Y + 35 + 18 - level), mat);
+    EXPECT_NE(pixel(map, X + 70 + 36, Y + 35 + 18), mat);
 }
 
 TEST_F(hole_view_test, front_walls_of_the_own_cell_hide_the_ball_and_back_walls_do_not)
