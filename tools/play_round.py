@@ -9,7 +9,8 @@ is given in real time: the button is released when the trace shows the power wan
 the game may have passed by a tick or two when it is busy. The trace tells which power and aim a
 stroke really had and where the ball came to rest, and once the ball is off the proof's line
 the rest of the hole is planned again from there with `brindlemoor-lab solve --from`. Play
-goes on until the ball drops or the hole ends.
+goes on until the ball drops or the hole ends. With --wobble every stroke is played a little
+off, as a player's hand would, to see how forgiving the holes are.
 
 It saves a screenshot of every hole while aiming at its first stroke, the trace and a report
 (strokes per hole beside par, and the total) in the output folder, and prints the report.
@@ -20,6 +21,7 @@ It saves a screenshot of every hole while aiming at its first stroke, the trace 
 import argparse
 import ctypes
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -89,6 +91,14 @@ def ticks_for(power):
     return top + (MAX_POWER - power) // POWER_STEP
 
 
+def power_at(tick):
+    """The power the bar shows after this many ticks of the first swing."""
+    top = ticks_for(MAX_POWER)
+    if tick < top:
+        return MIN_POWER + POWER_STEP * tick
+    return max(MAX_POWER - POWER_STEP * (tick - top), MIN_POWER + POWER_STEP - 2)
+
+
 def read_proofs(source):
     proofs = {}
     with open(source, encoding="utf-8") as f:
@@ -143,6 +153,7 @@ class Round:
         self.aim = 0
         self.pointer_x = SCREEN[0] // 2
         self.missing = None
+        self.random = random.Random(args.seed)
         self.log_file = open(os.path.join(args.out, "log.txt"), "w", encoding="utf-8")
 
     def log(self, text):
@@ -241,6 +252,8 @@ class Round:
 
     def hole_facts(self, n):
         out = self.lab("map", self.map_name(n))
+        if not re.search(r"^result: 0$", out, re.M):
+            raise RuntimeError("brindlemoor-lab cannot read %s" % self.map_name(n))
         par = int(re.search(r"^par: (-?\d+)$", out, re.M).group(1))
         aim = int(re.search(r"^aim: (\d+)$", out, re.M).group(1))
         tee = tuple(int(v) for v in re.search(r"^ball_start: (.*)$", out, re.M).group(1).split(","))
@@ -309,6 +322,15 @@ class Round:
         m, index = got
         return int(m.group(2)), int(m.group(3)), index
 
+    def wobble(self, aim, power):
+        """A player's hand: the aim and the power a little off, as --wobble asks."""
+        ticks, degrees = self.args.wobble
+        if ticks == 0 and degrees == 0:
+            return aim, power
+        tick = ticks_for(power) + self.random.randint(-ticks, ticks)
+        tick = max(0, min(tick, 2 * ticks_for(MAX_POWER) - 1))
+        return (aim + self.random.randint(-degrees, degrees)) % 360, power_at(tick)
+
     def play_hole(self, n):
         par, aim, rest = self.hole_facts(n)
         proofs = read_proofs(os.path.join(self.args.holes, self.source_name(n)))
@@ -332,12 +354,13 @@ class Round:
                 plan = self.plan_from(n, rest) or [(self.aim, 130)]
                 self.log("  new plan from %s: %s" % (rest, plan))
             want_aim, want_power = plan.pop(0)
-            self.turn_to(want_aim)
+            aim_to, power_to = self.wobble(want_aim, want_power)
+            self.turn_to(aim_to)
             if not shot_taken:
                 time.sleep(0.3)
                 self.screenshot("%s%d.png" % (self.args.course.lower(), n))
                 shot_taken = True
-            given, aim, index = self.strike(want_power)
+            given, aim, index = self.strike(power_to)
             strokes.append((aim, given))
             self.log("  stroke %d: wanted %d,%d gave %d,%d" % (len(strokes), want_aim, want_power, aim, given))
             got = self.trace.wait(r"rest: (-?\d+), (-?\d+), (-?\d+)", after=index, timeout=120, alive=self.alive)
@@ -368,10 +391,11 @@ class Round:
         else:
             before = len(self.trace.read())
             self.step(r"hole: %d" % (n + 1), *IN_GAME_BUTTON)
-            started = self.trace.wait(r"state: aiming|read map: error (\d+)", after=before, timeout=20,
-                                      alive=self.alive)
-            if started and started[0].group(1):
-                raise MissingHole("hole %d cannot be read (error %s)" % (n + 1, started[0].group(1)))
+            # The game enters the aiming state before it reads the map: a map it cannot read
+            # shows its error right after the hole's line.
+            failed = self.trace.wait(r"read map: error (\d+)", after=before, timeout=3, alive=self.alive)
+            if failed:
+                raise MissingHole("hole %d cannot be read (error %s)" % (n + 1, failed[0].group(1)))
 
     def play(self):
         """The results of the holes played; a hole the package lacks ends the round there."""
@@ -396,7 +420,9 @@ class Round:
 
 
 def report(args, results, missing):
-    lines = ["Course %s, holes %d-%d, %s ball" % (args.course, args.nine, args.nine + 8, args.ball), "",
+    hand = "" if args.wobble == (0, 0) else ", hand off by up to %d ticks of power and %d degrees (seed %d)" % (
+        args.wobble + (args.seed,))
+    lines = ["Course %s, holes %d-%d, %s ball%s" % (args.course, args.nine, args.nine + 8, args.ball, hand), "",
              "| hole | par | strokes | result |", "|---|---|---|---|"]
     for n, par, strokes, banner in results:
         lines.append("| %d | %d | %d | %s |" % (n, par, strokes, banner))
@@ -420,6 +446,9 @@ def main():
     p.add_argument("--holes", default=os.path.join(root, "tools", "make_data", "holes"), help="hole sources")
     p.add_argument("--out", required=True, help="folder for the report, screenshots and trace")
     p.add_argument("--verbose", action="store_true", help="print every stroke")
+    p.add_argument("--wobble", type=lambda t: tuple(int(v) for v in t.split(",")), default=(0, 0),
+                   metavar="TICKS,DEGREES", help="play each stroke off by up to this much, as a player's hand would")
+    p.add_argument("--seed", type=int, default=1, help="the wobble's random seed")
     args = p.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if shutil.which(tool) is None:
@@ -430,9 +459,9 @@ def main():
         results = r.play()
     except (RuntimeError, subprocess.TimeoutExpired) as e:
         r.screenshot("failure.png")
-        r.stop()
         sys.exit("play_round: %s (trace and log in %s)" % (e, args.out))
-    r.stop()
+    finally:
+        r.stop()
     text = report(args, results, r.missing)
     with open(os.path.join(args.out, "report.md"), "w", encoding="utf-8") as f:
         f.write(text)
