@@ -469,7 +469,12 @@ TEST_F(display, alt_enter_toggles_full_screen_and_keeps_the_format)
     d->present(0, 0, 800, 600);
     key(SDLK_RETURN, true, KMOD_RALT);
     EXPECT_FALSE(d->fullscreen());
-    d->present(0, 0, 800, 600);
+    // Each state has a renderer of its own: the first presentation after a switch shows the
+    // whole back surface, not only the rectangle it was asked for.
+    paint(d, 0x00FF00);
+    d->present(0, 0, 1, 1);
+    d->flush_frame();
+    EXPECT_EQ(screen_pixel(d, 400, 300), 0x00FF00u);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(d->back_surface()->format(), format);
 }
