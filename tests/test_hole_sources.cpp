@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "g_hole_map.h"
+#include "g_hole_physics.h"
 
 namespace {
 
@@ -77,6 +78,52 @@ grid
 . g g g C .
 . . . . . .
 )";
+
+// Ramps up to a raised cup between walls, one climbing along +x and one along -y, so that each
+// has a wall on a front edge facing the viewer.
+const char* ramp_source = R"(# two ramps between walls
+par 3
+theme park
+aim 0
+legend
+. outside
+g grass
+T grass tee
+< slope left
+v slope down
+C cup raised
+grid
+. . . . . .
+. T g . . .
+. g g < C .
+. g g . v .
+. . . g g .
+. . . . . .
+)";
+
+// The hole of a compiled map and sheet, played with a round ball picture like the rendered one.
+class sheet_hole : public g_hole_physics {
+public:
+    sheet_hole(int kind, const bytes& map_text, const sheet& s) : g_hole_physics(kind)
+    {
+        EXPECT_EQ(parse_map(reinterpret_cast<const char*>(map_text.data()), static_cast<int>(map_text.size())), 0);
+        for (std::size_t k = 3; k < s.rgba.size(); k += 4)
+            codes_.push_back(s.rgba[k]);
+        EXPECT_EQ(set_tile_codes(codes_.data(), s.width, s.height), 0);
+        std::vector<std::uint8_t> mask(sprite_size * sprite_size, 0);
+        for (int y = 91; y <= 107; ++y) {
+            for (int x = 97; x <= 114; ++x) {
+                double dx = x - 105.5, dy = (y - 99) * 1.06;
+                if (dx * dx + dy * dy <= 9.0 * 9.0)
+                    mask[static_cast<std::size_t>(y * sprite_size + x)] = 1;
+            }
+        }
+        set_ball_picture(mask.data());
+    }
+
+private:
+    bytes codes_;
+};
 
 class hole_sources : public ::testing::Test {
 protected:
@@ -191,6 +238,61 @@ TEST_F(hole_sources, a_source_becomes_a_map_and_a_sheet_whose_codes_fit_the_ball
                 changed += s.rgb(212 * f + x, 424 + y) != s.rgb(x, 424 + y);
             }
     EXPECT_GT(changed, 15 * 1000);
+}
+
+TEST_F(hole_sources, balls_on_ramps_between_walls_stay_on_the_course)
+{
+    // A wall's picture hides the floor behind it, and a ball on a slope sees the slope only
+    // through its codes: every ball played from anywhere near the ramps, in every direction,
+    // must come to rest on the course (or in the cup).
+    std::string output;
+    ASSERT_EQ(make(ramp_source, &output), 0) << output;
+    std::ifstream in(folder / "out.gpk", std::ios::binary);
+    auto members = tar_members(bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    sheet s;
+    ASSERT_TRUE(decode(members["hole1.png"], s));
+    const struct {
+        int column, row;
+        int slope; // downhill heading, -1 for level ground
+    } starts[] = {{2, 2, -1}, {3, 2, 180}, {4, 2, -1}, {4, 3, 90}, {4, 4, -1}, {3, 4, -1}};
+    const int offsets[5][2] = {{0, 0}, {-300, -300}, {300, -300}, {-300, 300}, {300, 300}};
+    int strokes = 0, escapes = 0;
+    for (int kind : {ball_normal, ball_light, ball_heavy}) {
+        sheet_hole hole(kind, members["hole1.txt"], s);
+        for (const auto& c : starts) {
+            for (const auto& o : offsets) {
+                int z = cell_level(hole.cell(c.column, c.row)) * 159;
+                if (c.slope >= 0) {
+                    double down = c.slope * M_PI / 180;
+                    z = static_cast<int>(std::lround(159 * (0.5 - (o[0] * std::cos(down) + o[1] * std::sin(down)) / 1060)));
+                }
+                for (int aim = 0; aim < 360; aim += 20) {
+                    for (int power : {96, 256}) {
+                        hole.place_ball(1060 * c.column + o[0], 1060 * c.row + o[1], z);
+                        hole.clear_carried_state();
+                        hole.set_aim(aim);
+                        hole.set_power(power);
+                        hole.begin_stroke();
+                        int ticks = 0;
+                        while (hole.step() && !hole.holed() && ticks < 5000)
+                            ++ticks;
+                        ++strokes;
+                        int i = (hole.ball().x + 530) / 1060, j = (hole.ball().y + 530) / 1060;
+                        bool on_course = hole.ball().x >= -530 && hole.ball().y >= -530 && hole.geometry().inside(i, j) &&
+                                         hole.cell(i, j) != 0;
+                        if (!on_course || ticks == 5000) {
+                            if (++escapes <= 5)
+                                ADD_FAILURE() << "ball " << kind << " from cell " << c.column << "," << c.row << " offset "
+                                              << o[0] << "," << o[1] << " aim " << aim << " power " << power
+                                              << " ends at " << hole.ball().x << "," << hole.ball().y << ","
+                                              << hole.ball().z << (ticks == 5000 ? ", still rolling" : "");
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(escapes, 0) << "of " << strokes << " strokes";
 }
 
 } // namespace

@@ -61,6 +61,7 @@ public:
 
     const std::vector<tile_solid>& solids() const { return solids_; }
     const tile_materials& materials() const { return materials_; }
+    bool sloping() const { return look_.ground == tile_ground::slope; }
 
     double floor_height(double x, double y) const
     {
@@ -268,7 +269,7 @@ std::uint8_t solid_code(const cell_tracer& tracer, const tile_solid& s, bool sil
     double x, y, n;
     contact(cu, cv, &x, &y);
     double d = s.distance(x, y, &n);
-    if (d <= -touch_depth(s) || d > ball_radius + wall_reach)
+    if (d > ball_radius + wall_reach)
         return 0;
     bool touching = true;
     double open = -1e9, open_normal = n;
@@ -282,6 +283,14 @@ std::uint8_t solid_code(const cell_tracer& tracer, const tile_solid& s, bool sil
             open_normal = sn;
         }
     }
+    // Too deep inside the solid: only balls beyond it cover the pixel. On a flat floor that is
+    // judged by the ball whose picture is centred on the pixel. A sloping floor seen from the
+    // camera spreads the feet of the balls that cover one pixel over up to twice the ground, wider
+    // than a ball's reach and a wall's depth together; there the ball nearest to the open side
+    // is judged, or a wall on a slope would have no touching band at all.
+    double depth = tracer.sloping() && s.kind != tile_solid::cliff ? open : d;
+    if (depth <= -touch_depth(s))
+        return 0;
     if (touching) {
         *priority = 10000 - d;
         return open_normal < 180 ? wall_code(open_normal) : code_foot;

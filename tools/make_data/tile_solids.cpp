@@ -110,7 +110,13 @@ std::vector<tile_solid> solids_of(const tile_look& look)
         if (look.wall[e]) {
             tile_solid s{tile_solid::straight};
             s.edge = e;
-            s.height = wall_height;
+            // The walls on a slope's front edges stand lower. A wall's picture hides the floor
+            // behind it (a full wall about 440 units of it), and a ball there whose picture lies
+            // wholly over the wall reads no slope and keeps its height. Over a lower wall the top
+            // of a touching ball's picture shows the slope, while the wall's face still meets the
+            // picture, so that foot band and face together stop the ball.
+            bool front = e == edge_plus_x || e == edge_plus_y;
+            s.height = front && look.ground == tile_ground::slope ? slope_front_wall_height : wall_height;
             out.push_back(s);
         }
     }

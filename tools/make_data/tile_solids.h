@@ -27,6 +27,7 @@ struct tile_solid {
 namespace tile_sizes {
 constexpr double wall_thickness = 70;
 constexpr double wall_height = 66;
+constexpr double slope_front_wall_height = 45;
 constexpr double corner_radius = 330;
 constexpr double post_radius = 95;
 constexpr double post_height = 105;
