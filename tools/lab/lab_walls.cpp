@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +31,10 @@ constexpr int longest_shot = 400;
 constexpr int end_margin = 12;
 // A ball that runs this far past a wall's base without turning went through it.
 constexpr double through_margin = 60.0;
+// A ball that crosses a wall's line this close beside the shot's target crossed that wall.
+constexpr double crossing_reach = 200.0;
+// Crossings this close to the end of a block's wall pass round its end.
+constexpr double wall_end = 150.0;
 
 double radians(double degrees)
 {
@@ -46,18 +51,52 @@ int outward_normal(int code)
     return (2 * (255 - code) + 270) % 360;
 }
 
+// The ground around the block under test, as in a hole: the block's own height level, and
+// beside a slope the plateau it climbs to on its upper side and the ground at its foot.
+struct block_context {
+    int level = 0;
+    int slope = -1; // downhill heading of a sloping block, -1 for a level one
+
+    // The height level of the test hole's cell (i, j).
+    int cell_level(int i, int j) const
+    {
+        if (slope < 0)
+            return level;
+        double along = (i - middle) * std::cos(radians(slope)) + (j - middle) * std::sin(radians(slope));
+        return along < -0.5 ? level + 1 : level;
+    }
+    // The height of the floor at world point (x, y) of the test hole.
+    double floor_z(double x, double y) const
+    {
+        double cx = g_hole_geometry::cell_world(middle), cy = g_hole_geometry::cell_world(middle);
+        int i = static_cast<int>(std::floor((x + cell_side / 2.0) / cell_side));
+        int j = static_cast<int>(std::floor((y + cell_side / 2.0) / cell_side));
+        if (slope < 0 || i != middle || j != middle)
+            return level_height * cell_level(i, j);
+        double along = (x - cx) * std::cos(radians(slope)) + (y - cy) * std::sin(radians(slope));
+        along = std::clamp(along, -cell_side / 2.0, cell_side / 2.0);
+        return level_height * (level + 0.5 - along / cell_side);
+    }
+};
+
 class walls_hole : public g_hole_physics {
 public:
-    explicit walls_hole(int kind) : g_hole_physics(kind)
+    walls_hole(int kind, const block_context& context) : g_hole_physics(kind)
     {
         std::string text = "3\nsheet.png\n7\n1,1,0\n0,0,50,0\n";
         for (int j = 0; j < grid; ++j) {
-            for (int i = 0; i < grid; ++i)
-                text += (i == middle && j == middle) ? "00b " : "00a ";
+            for (int i = 0; i < grid; ++i) {
+                int level = i == middle && j == middle ? context.level : context.cell_level(i, j);
+                text += std::to_string(level) + "0" + (i == middle && j == middle ? "b " : "a ");
+            }
             text += "\n";
         }
         parse_map(text.data(), static_cast<int>(text.size()));
     }
+    bool bounced = false;
+
+protected:
+    void post_hole_event(int event) override { bounced = bounced || event == hole_event_wall; }
 };
 
 // Marks of the map surface of the test hole: the base pixels of the walls and all wall pixels.
@@ -78,9 +117,9 @@ std::vector<g_map_point> ball_pixels(const std::vector<std::uint8_t>& mask)
 }
 
 bool touches(const std::vector<std::uint8_t>& marks, int width, int height, const g_hole_geometry& geo,
-             const std::vector<g_map_point>& pixels, double x, double y)
+             const std::vector<g_map_point>& pixels, double x, double y, int z)
 {
-    g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), 0);
+    g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), z);
     for (const g_map_point& p : pixels) {
         int px = o.x + p.x, py = o.y + p.y;
         if (px >= 0 && py >= 0 && px < width && py < height && marks[static_cast<std::size_t>(py * width + px)] != 0)
@@ -136,6 +175,27 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
         feet.push_back(ground_point(m));
     }
 
+    // The height level of each block, from the map named after the sheet (hole3.png: hole3.txt)
+    // where there is one: a block is tested at the height where its hole shows it.
+    std::vector<int> block_level;
+    {
+        std::string map_name = sheet_name;
+        std::size_t dot = map_name.rfind('.');
+        map_name = (dot == std::string::npos ? map_name : map_name.substr(0, dot)) + ".txt";
+        g_hole_map map;
+        int columns = sheet.width() / block_size, rows = sheet.height() / block_size;
+        block_level.assign(static_cast<std::size_t>(columns * rows), 0);
+        if (map.read_map(map_name.c_str()) == 0 && std::strcmp(map.tile_sheet_name(), sheet_name.c_str()) == 0) {
+            for (int j = 0; j < map.size(); ++j)
+                for (int i = 0; i < map.size(); ++i) {
+                    std::uint32_t w = map.cell(i, j);
+                    if (cell_column(w) < columns && cell_kind(w) < rows)
+                        block_level[static_cast<std::size_t>(cell_kind(w) * columns + cell_column(w))] = cell_level(w);
+                }
+        } else {
+            std::printf("note: no map %s names this sheet; every block is tested at level 0\n", map_name.c_str());
+        }
+    }
     const std::uint8_t* codes = sheet.alpha_map();
     int sheet_width = sheet.width();
     int columns = sheet.width() / block_size, rows = sheet.height() / block_size;
@@ -143,7 +203,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
     g_map_point box = g_hole_geometry::block_origin(geo.cell_reference(middle, middle));
     std::printf("sheet: %s\n", sheet_name.c_str());
 
-    int blocks = 0, unchecked = 0;
+    int blocks = 0;
     long shots = 0, through = 0;
     worst_turn worst;
     for (int k = 0; k < rows; ++k) {
@@ -151,7 +211,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             // The block under test beside a block of plain ground.
             std::vector<std::uint8_t> test_codes(static_cast<std::size_t>(2 * block_size * block_size), 0);
             std::set<int> normals;
-            bool sloped = false;
+            int slope_counts[4] = {0, 0, 0, 0};
             for (int y = 0; y < block_size; ++y) {
                 for (int x = 0; x < block_size; ++x) {
                     int code = codes[static_cast<long long>(k * block_size + y) * sheet_width + c * block_size + x];
@@ -159,19 +219,19 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                         static_cast<std::uint8_t>(code);
                     if (is_wall(code))
                         normals.insert(outward_normal(code));
-                    sloped = sloped || (code >= 48 && code <= 51);
+                    if (code >= 48 && code <= 51)
+                        ++slope_counts[code - 48];
                 }
             }
             if (normals.empty())
                 continue;
             ++blocks;
-            // Walls that stand on a slope have their base above the ground level the shots
-            // assume: where the ball meets them cannot be judged from the picture alone.
-            if (sloped) {
-                ++unchecked;
-                std::printf("block %d,%d: walls on a slope, not checked\n", c, k);
-                continue;
-            }
+            block_context context;
+            context.level = block_level[static_cast<std::size_t>(k * columns + c)];
+            int most = static_cast<int>(std::max_element(slope_counts, slope_counts + 4) - slope_counts);
+            bool sloped = slope_counts[most] > 0;
+            if (sloped)
+                context.slope = (51 - (48 + most)) * 90;
 
             wall_marks marks;
             marks.width = geo.map_width();
@@ -223,7 +283,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             block_report report;
             std::vector<std::unique_ptr<walls_hole>> holes;
             for (int kind : {ball_normal, ball_light, ball_heavy}) {
-                holes.push_back(std::make_unique<walls_hole>(kind));
+                holes.push_back(std::make_unique<walls_hole>(kind, context));
                 holes.back()->set_tile_codes(test_codes.data(), 2 * block_size, block_size);
             }
             int targets = std::min<int>(targets_per_block, static_cast<int>(bases.size()));
@@ -237,14 +297,50 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                     // of its picture, lies on the base pixel, so on the floor where the wall stands.
                     g_map_point foot = feet[static_cast<std::size_t>(heading)];
                     int X = box.x + base.x - foot.x, Y = box.y + base.y - foot.y + g_hole_geometry::sprite_offset;
-                    double tx = 5.0 * (X + geo.origin_x()) + 10.0 * Y, ty = 10.0 * Y - 5.0 * (X + geo.origin_x());
+                    // The floor there lies at the block's height: on a raised block the walls
+                    // stand on its top and the cliff faces on the ground in front of it, on a slope
+                    // the base rises with the floor.
+                    auto world_at = [&](double z, double* x, double* y) {
+                        double Yz = Y + 53.0 * z / level_height;
+                        *x = 5.0 * (X + geo.origin_x()) + 10.0 * Yz;
+                        *y = 10.0 * Yz - 5.0 * (X + geo.origin_x());
+                    };
+                    double tx, ty, tz = level_height * context.level + (sloped ? level_height / 2.0 : 0);
+                    for (int i = 0; i < 40; ++i) {
+                        world_at(tz, &tx, &ty);
+                        tz = context.floor_z(tx, ty);
+                    }
+                    world_at(tz, &tx, &ty);
+                    double cell_x = g_hole_geometry::cell_world(middle), cell_y = cell_x;
+                    bool on_block = std::fabs(tx - cell_x) <= cell_side / 2.0 + 40 && std::fabs(ty - cell_y) <= cell_side / 2.0 + 40;
+                    if (context.level > 0 && !sloped && !on_block) {
+                        // Not the top of a raised block: a cliff face standing on the ground.
+                        tz = 0;
+                        world_at(tz, &tx, &ty);
+                    }
+                    // Off its cell a raised or sloping block's codes belong to no wall of its own
+                    // (a straight wall's band reaches on past the cell's ends): not a target.
+                    bool flat_ground = context.level == 0 && !sloped;
+                    if (!flat_ground && (std::fabs(tx - cell_x) > cell_side / 2.0 + 110 ||
+                                         std::fabs(ty - cell_y) > cell_side / 2.0 + 110))
+                        continue;
+                    auto height = [&](double x, double y) {
+                        // A ball shot at a cliff comes over the ground in front of the block.
+                        if (context.level > 0 && !sloped && tz == 0)
+                            return 0;
+                        return static_cast<int>(std::lround(context.floor_z(x, y)));
+                    };
                     double ux = std::cos(radians(heading)), uy = std::sin(radians(heading));
                     double sx = tx - ux * run_up, sy = ty - uy * run_up;
                     const std::vector<g_map_point>& ball = pixels[static_cast<std::size_t>(heading)];
-                    if (sx < 0 || sy < 0 || touches(marks.wall, marks.width, marks.height, geo, ball, sx, sy))
+                    if (sx < 0 || sy < 0 || touches(marks.wall, marks.width, marks.height, geo, ball, sx, sy, height(sx, sy)))
+                        continue;
+                    // A shot at the top of a raised block starts on it, one at a cliff in front.
+                    bool start_on_block = std::fabs(sx - cell_x) <= cell_side / 2.0 && std::fabs(sy - cell_y) <= cell_side / 2.0;
+                    if (context.level > 0 && !sloped && start_on_block != (tz > 0))
                         continue;
                     auto ground = [&](double x, double y) {
-                        g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), 0);
+                        g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), height(x, y));
                         return g_map_point{o.x + foot.x, o.y + foot.y};
                     };
                     auto mark = [&](const std::vector<std::uint8_t>& m, g_map_point p) {
@@ -269,7 +365,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                         continue;
                     // Where the ball's picture first meets this wall's base on the straight path.
                     auto meets_base = [&](double x, double y) {
-                        g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), 0);
+                        g_map_point o = geo.sprite_origin(static_cast<int>(x), static_cast<int>(y), height(x, y));
                         for (const g_map_point& p : ball) {
                             g_map_point q{o.x + p.x, o.y + p.y};
                             int code = mark(marks.wall, q);
@@ -290,15 +386,20 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                         hole.set_ball_picture(masks[static_cast<std::size_t>(heading)].data());
                         for (int power : powers) {
                             ++report.shots;
-                            hole.place_ball(static_cast<int>(sx), static_cast<int>(sy), 0);
+                            hole.place_ball(static_cast<int>(sx), static_cast<int>(sy), height(sx, sy));
+                            hole.clear_carried_state();
                             hole.set_aim(heading);
                             hole.set_power(power);
                             hole.begin_stroke();
                             double farthest = 0, turn = -1;
-                            bool by_this_wall = false, captured = false;
+                            bool by_this_wall = false, captured = false, crossed = false;
+                            // The wall's way out, from its base towards the side it holds the
+                            // ball off, and along it.
+                            double nx = std::cos(radians(normal)), ny = std::sin(radians(normal));
                             for (int tick = 0; tick < longest_shot; ++tick) {
                                 double x0 = hole.ball().x, y0 = hole.ball().y, h0 = hole.heading();
                                 double path = hole.speed();
+                                hole.bounced = false;
                                 bool rolling = hole.step();
                                 // Water, a tunnel mouth or the cup took the ball: no wall to judge.
                                 if (hole.sink_countdown() != 0 || hole.tunnel_countdown() != 0 || hole.holed()) {
@@ -307,7 +408,9 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                                 }
                                 double x1 = hole.ball().x, y1 = hole.ball().y, h1 = hole.heading();
                                 double turned = std::fabs(std::remainder(h1 - h0, 360.0));
-                                if (turned > 0.5) {
+                                // On a slope the floor turns the ball too: there only a bounce
+                                // counts.
+                                if (turned > 0.5 && (!sloped || hole.bounced)) {
                                     // Where the ball turned: the way in meets the way out.
                                     double vx = std::cos(radians(h1)), vy = std::sin(radians(h1));
                                     double ix = std::cos(radians(h0)), iy = std::sin(radians(h0));
@@ -330,13 +433,20 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                                     break;
                                 }
                                 farthest = std::max(farthest, (x1 - sx) * ux + (y1 - sy) * uy);
+                                // Beyond the wall's base, beside the target: across the wall.
+                                // Round the end of the wall the cells beside continue it in a hole.
+                                double out = (x1 - tx) * nx + (y1 - ty) * ny, side = (x1 - tx) * -ny + (y1 - ty) * nx;
+                                double along_cell = (x1 - cell_x) * -ny + (y1 - cell_y) * nx;
+                                crossed = crossed || (out < -through_margin && std::fabs(side) < crossing_reach &&
+                                                      std::fabs(along_cell) < cell_side / 2.0 - wall_end);
                                 if (!rolling)
                                     break;
                             }
                             if (captured)
                                 continue;
                             // Straight on over the floor where the wall stands, without turning.
-                            if (turn < 0 && farthest > run_up + through_margin) {
+                            // On a slope the floor bends the path: only a crossing of the wall counts.
+                            if (turn < 0 && (sloped ? crossed : farthest > run_up + through_margin)) {
                                 ++report.through;
                                 std::printf("through: block %d,%d ball %d heading %d power %d from %d,%d\n", c, k, kind,
                                             heading, power, static_cast<int>(sx), static_cast<int>(sy));
@@ -374,7 +484,7 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
             through += report.through;
         }
     }
-    std::printf("blocks: %d\nunchecked: %d\nshots: %ld\nthrough: %ld\n", blocks, unchecked, shots, through);
+    std::printf("blocks: %d\nshots: %ld\nthrough: %ld\n", blocks, shots, through);
     std::printf("worst_turn: %+.0f units (%.1f pixels) at block %d,%d ball %d heading %d power %d\n", worst.distance,
                 std::fabs(worst.distance) / 10.0, worst.column, worst.row, worst.ball, worst.heading, worst.power);
     return through == 0 ? 0 : 1;
