@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -49,6 +50,27 @@ bool lab_write_png(const std::string& path, f_surface* surface)
     return std::fclose(file) == 0;
 }
 
+namespace {
+
+// Keyed copies of block (0, 0) at every cell place of the surface and one cell beyond its edges.
+void fill_with_outside_ground(f_surface* target, f_surface* sheet, int size)
+{
+    int width = target->width(), height = target->height();
+    for (int row = -2; row * 53 < height + 2 * block_size; ++row) {
+        int Y = 53 * row;
+        int X0 = ((row + size - 1) % 2 + 2) % 2 != 0 ? 106 : 0;
+        for (int X = X0 - block_size; X < width + block_size; X += block_size) {
+            // The block's top-left corner lies 106 rows above the cell's reference point.
+            int left = std::max(X, 0), top = std::max(Y - 106, 0);
+            int right = std::min(X + block_size, width), bottom = std::min(Y - 106 + block_size, height);
+            if (left < right && top < bottom)
+                target->blit_keyed(sheet, left, top, left - X, top - (Y - 106), right - left, bottom - top);
+        }
+    }
+}
+
+} // namespace
+
 // Paints a hole's map surface (and the ball, when asked) into a PNG file.
 int lab_render(const std::string& map, const std::string& out, bool with_ball, const int ball[3])
 {
@@ -65,6 +87,9 @@ int lab_render(const std::string& map, const std::string& out, bool with_ball, c
     }
     f_surface surface(nullptr, hole.geometry().map_width(), hole.geometry().map_height());
     hole.place_ball(hole.start_x(), hole.start_y(), hole.start_z());
+    // The ground outside the course under everything: the map's borders leave the corners of
+    // the surface bare, which a window in the game never shows but a picture of the whole map does.
+    fill_with_outside_ground(&surface, hole.tile_sheet()->surface(), hole.size());
     hole.paint_map(&surface);
     if (with_ball) {
         lab_ball rendered;
