@@ -48,6 +48,32 @@ std::string corridor_sheet()
     return encode_png(p);
 }
 
+// Block a: plain ground; block b: a pond with a wall along its back-right edge (outward normal
+// 90 degrees), the wall's band 8 pixels deep and the water everywhere in front of it.
+std::string pond_sheet()
+{
+    png_picture p;
+    p.width = 212 * 2;
+    p.height = 212;
+    p.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            int c = x / 212, bx = x % 212;
+            bool floor = std::abs(bx - 106) * 53 + std::abs(y - 159) * 106 <= 106 * 53;
+            // Distance in pixels below the back-right edge, from (106, 106) to (212, 159).
+            double below = (y - 106) - (bx - 106) / 2.0;
+            std::uint8_t code = c == 0 || !floor ? 0 : below < 8 ? 165 : 72;
+            std::uint8_t* s = &p.samples[(static_cast<std::size_t>(y) * p.width + x) * 4];
+            s[0] = floor ? static_cast<std::uint8_t>(60 + 100 * c) : 255;
+            s[1] = floor ? 150 : 0;
+            s[2] = floor ? 80 : 255;
+            s[3] = floor ? code : 0;
+        }
+    }
+    return encode_png(p);
+}
+
 // The corridor with a cup three cells from the tee.
 std::string corridor_map(bool with_cup = false)
 {
@@ -204,6 +230,19 @@ TEST_F(lab_test, walls_report_shots_through_a_wall_and_how_far_from_its_base_the
     EXPECT_NE(out.find("blocks: 4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("worst_turn: "), std::string::npos) << out;
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
+TEST_F(lab_test, walls_beside_water_hold_every_shot_after_one_that_sank)
+{
+    // Most shots at the pond's wall cross the water first and sink; each shot starts afresh, so
+    // none of them begins where the sinking one left the ball.
+    std::string masks = (folder / "masks.txt").string();
+    run(lab + "ball-masks --out " + masks + " 2>&1");
+    std::ofstream(folder / "pond.png", std::ios::binary) << pond_sheet();
+    std::string out = run(lab + "walls pond.png --masks " + masks + " 2>&1; echo status $?");
+    EXPECT_NE(out.find("block 1,0: normals 90, shots "), std::string::npos) << out;
+    EXPECT_NE(out.find("through: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 0"), std::string::npos) << out;
 }
 
 TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
