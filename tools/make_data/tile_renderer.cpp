@@ -366,6 +366,13 @@ tile_block render_look(const tile_look& look, int frame_count)
                     code = c;
                 }
             }
+            // A wall or post on a ramp hides the ramp's floor behind it, and the only ball whose
+            // picture reaches above the touching band of its face is one rolling on the ramp
+            // behind it. Without the slope's code there that ball would read level ground, stop
+            // climbing or descending, and its picture would drift off the ramp's surface.
+            if (code == 0 && tracer.sloping() && centre.type == hit_solid &&
+                solids[centre.solid].kind != tile_solid::hood)
+                code = floor_code(look, 0, 0);
             out.codes[v * block + u] = code;
         }
     }
