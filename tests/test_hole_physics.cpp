@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "g_hole_physics.h"
+#include "round_ball_mask.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ public:
             text += "\n";
         }
         EXPECT_EQ(parse_map(text.data(), static_cast<int>(text.size())), 0);
-        std::vector<std::uint8_t> mask(sprite_size * sprite_size, 0);
-        for (int y = 91; y <= 107; ++y) {
-            for (int x = 97; x <= 114; ++x) {
-                double dx = x - 105.5, dy = (y - 99) * 1.06;
-                if (dx * dx + dy * dy <= 9.0 * 9.0)
-                    mask[static_cast<std::size_t>(y * sprite_size + x)] = 1;
-            }
-        }
+        std::vector<std::uint8_t> mask = round_ball_mask();
         set_ball_picture(mask.data());
         ground(0);
         place_ball(start_x(), start_y(), 0);
