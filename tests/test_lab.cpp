@@ -22,17 +22,30 @@ namespace fs = std::filesystem;
 const int block_codes[6] = {0, 165, 255, 120, 210, 0};
 constexpr int cup_block = 5;
 
-std::string corridor_sheet()
+// An empty sheet of one row of blocks, every pixel clear.
+png_picture blank_sheet(int blocks)
 {
     png_picture p;
-    p.width = 212 * 6;
+    p.width = 212 * blocks;
     p.height = 212;
     p.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
     p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    return p;
+}
+
+// Whether a pixel of a block lies on the cell's floor diamond.
+bool on_floor(int bx, int y)
+{
+    return std::abs(bx - 106) * 53 + std::abs(y - 159) * 106 <= 106 * 53;
+}
+
+std::string corridor_sheet()
+{
+    png_picture p = blank_sheet(6);
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             int c = x / 212, bx = x % 212;
-            bool floor = std::abs(bx - 106) * 53 + std::abs(y - 159) * 106 <= 106 * 53;
+            bool floor = on_floor(bx, y);
             std::uint8_t* s = &p.samples[(static_cast<std::size_t>(y) * p.width + x) * 4];
             s[0] = floor ? static_cast<std::uint8_t>(60 + 30 * c) : 255;
             s[1] = floor ? 150 : 0;
@@ -52,15 +65,11 @@ std::string corridor_sheet()
 // 90 degrees), the wall's band 8 pixels deep and the water everywhere in front of it.
 std::string pond_sheet()
 {
-    png_picture p;
-    p.width = 212 * 2;
-    p.height = 212;
-    p.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
-    p.samples.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    png_picture p = blank_sheet(2);
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             int c = x / 212, bx = x % 212;
-            bool floor = std::abs(bx - 106) * 53 + std::abs(y - 159) * 106 <= 106 * 53;
+            bool floor = on_floor(bx, y);
             // Distance in pixels below the back-right edge, from (106, 106) to (212, 159).
             double below = (y - 106) - (bx - 106) / 2.0;
             std::uint8_t code = c == 0 || !floor ? 0 : below < 8 ? 165 : 72;
