@@ -49,6 +49,13 @@ public:
     static constexpr int level_world(int level) { return level_height * level; }
     // World to cell: the cell a world point lies in (for non-negative coordinates).
     static constexpr int world_cell(int w) { return w / cell_side; }
+    // World to cell: the cell whose centre is nearest along the axis, the cell a resting ball
+    // shows on (for any coordinate, negative ones included).
+    static constexpr int nearest_cell(int w)
+    {
+        int v = w + cell_side / 2;
+        return v >= 0 ? v / cell_side : -((cell_side - 1 - v) / cell_side);
+    }
 
     // World to map surface: the reference point of world point (x, y, z).
     constexpr g_map_point map_point(int x, int y, int z) const

@@ -12,6 +12,8 @@ inline int cell_kind(std::uint32_t cell) { return static_cast<int>(cell & 15); }
 inline int cell_column(std::uint32_t cell) { return static_cast<int>((cell >> 4) & 15); }
 inline int cell_level(std::uint32_t cell) { return static_cast<int>((cell >> 8) & 3); }
 inline int cell_frame(std::uint32_t cell) { return static_cast<int>((cell >> 10) & 15); }
+// Whether a cell shows block (0, 0), the ground outside the course.
+inline bool cell_shows_outside(std::uint32_t cell) { return cell_kind(cell) == 0 && cell_column(cell) == 0; }
 
 // The contents of a hole map file: grid, par, tee, aim, tunnel exit and tile sheet name.
 class g_hole_map : public f_object {

@@ -143,6 +143,8 @@ void g_hole_physics::set_motion(double heading, double speed)
 {
     heading_ = heading;
     speed_ = speed;
+    stroke_start_ = {ball_.x, ball_.y, ball_.z};
+    put_back_ = false;
 }
 
 void g_hole_physics::place_ball(int x, int y, int z)
@@ -163,6 +165,8 @@ void g_hole_physics::begin_stroke()
     tunnel_ticks_ = 0;
     cup_ticks_ = 0;
     push_episodes_ = 0;
+    stroke_start_ = {ball_.x, ball_.y, ball_.z};
+    put_back_ = false;
 }
 
 void g_hole_physics::clear_carried_state()
@@ -332,11 +336,38 @@ void g_hole_physics::corners(int* c0i, int* c0j, int* c1i, int* c1j) const
 
 bool g_hole_physics::step()
 {
+    bool rolling;
     if (sink_countdown_ != 0)
-        return sinking_tick();
-    if (tunnel_countdown_ != 0)
-        return tunnel_tick();
-    return rolling_tick();
+        rolling = sinking_tick();
+    else if (tunnel_countdown_ != 0)
+        rolling = tunnel_tick();
+    else
+        rolling = rolling_tick();
+    if (!rolling && !holed_ && off_course(ball_.x, ball_.y))
+        return_from_off_course();
+    return rolling;
+}
+
+bool g_hole_physics::off_course(int x, int y) const
+{
+    int i = g_hole_geometry::nearest_cell(x), j = g_hole_geometry::nearest_cell(y);
+    if (!geometry().inside(i, j))
+        return true;
+    // A hole whose tee stands on the outside ground plays on that ground (small test holes
+    // do): there only the grid's edge bounds the course.
+    return cell_shows_outside(cell(i, j)) && !cell_shows_outside(cell(tee_column_, tee_row_));
+}
+
+// A ball that got through a wall and came to rest outside it would leave the player nowhere
+// to play from: like a ball lost in water it comes back, here to where the stroke was played.
+void g_hole_physics::return_from_off_course()
+{
+    off_course_rest_ = {ball_.x, ball_.y, ball_.z};
+    put_back_ = true;
+    place_ball(stroke_start_.x, stroke_start_.y, stroke_start_.z);
+    dry_x_ = ball_.x;
+    dry_y_ = ball_.y;
+    dry_z_ = ball_.z;
 }
 
 bool g_hole_physics::sinking_tick()

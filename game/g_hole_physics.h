@@ -26,6 +26,11 @@ constexpr int sprite_size = 212;
 constexpr int ball_left = 88, ball_top = 89, ball_right = 124, ball_bottom = 113;
 constexpr int ball_rows = ball_bottom - ball_top;
 
+// A place of the ball in world units.
+struct g_ball_place {
+    int x = 0, y = 0, z = 0;
+};
+
 // Where the ball is and how its picture meets the ground.
 struct g_ball_state {
     int x = 0, y = 0, z = 0;
@@ -49,13 +54,22 @@ public:
     // ball is. Also takes the footprint from the picture's bounding box.
     void set_ball_picture(const std::uint8_t* mask);
 
-    // Heading, speed and per-stroke counters of a new stroke from the current aim and power.
+    // Heading, speed and per-stroke counters of a new stroke from the current aim and power;
+    // the ball's place is kept as the stroke's start.
     void begin_stroke();
     // Forgets what earlier strokes left behind (a holed or sinking ball, a tunnel passage, the
     // last slope and event), as on a hole just read; the ball keeps its place.
     void clear_carried_state();
-    // One tick of the simulation; false when the stroke is over.
+    // One tick of the simulation; false when the stroke is over. A stroke that ends with the
+    // ball resting off the course puts it back at the stroke's start (see put_back).
     bool step();
+    // Whether a ball resting at world point (x, y) lies off the course: the cell it shows on
+    // (the nearest) is outside the grid or shows the outside ground.
+    bool off_course(int x, int y) const;
+    // Whether the last stroke ended off the course and the ball was put back at its start, and
+    // where it had come to rest.
+    bool put_back() const { return put_back_; }
+    g_ball_place off_course_rest() const { return off_course_rest_; }
 
     // Surface code under the ball picture placed for height offset g over the cell whose
     // reference point is (X, Y). Floor mode: lo = hi = -1; wall mode: 0 <= lo <= hi <= 359.
@@ -96,7 +110,8 @@ public:
     int power() const { return power_; }
     void set_aim(int aim);
     void place_ball(int x, int y, int z);
-    // Sets heading and speed directly (the lab tool and tests start strokes this way).
+    // Sets heading and speed directly (the lab tool and tests start strokes this way); the
+    // ball's place is kept as the stroke's start.
     void set_motion(double heading, double speed);
 
     const g_ball_state& ball() const { return ball_; }
@@ -171,6 +186,7 @@ private:
     bool sinking_tick();
     bool tunnel_tick();
     bool rolling_tick();
+    void return_from_off_course();
 
     const std::uint8_t* codes_ = nullptr;
     int codes_width_ = 0;
@@ -205,4 +221,7 @@ private:
     bool holed_ = false;
     int dry_x_ = 0, dry_y_ = 0, dry_z_ = 0;
     int last_event_ = -1;
+    g_ball_place stroke_start_;
+    bool put_back_ = false;
+    g_ball_place off_course_rest_;
 };

@@ -9,16 +9,18 @@
 
 namespace {
 
-// A hole whose every cell shows block (0, 0), over a sheet of one block whose codes the
-// test sets as a whole, and a round ball picture like the rendered one.
+// A hole whose every cell shows block (0, 0), or the block that letter gives for it, over a
+// sheet of two blocks whose codes the test sets as a whole, and a round ball picture like the
+// rendered one.
 class test_hole : public g_hole_physics {
 public:
-    explicit test_hole(int kind, const std::string& exit = "2,2,50,0") : g_hole_physics(kind), codes_(212 * 212, 0)
+    explicit test_hole(int kind, const std::string& exit = "2,2,50,0", char (*letter)(int column, int row) = nullptr)
+        : g_hole_physics(kind), codes_(sheet_blocks * 212 * 212, 0)
     {
         std::string text = "3\nsheet.png\n30\n15,15,270\n" + exit + "\n";
         for (int j = 0; j < 30; ++j) {
             for (int i = 0; i < 30; ++i)
-                text += "00a ";
+                text += std::string("00") + (letter != nullptr ? letter(i, j) : 'a') + " ";
             text += "\n";
         }
         EXPECT_EQ(parse_map(text.data(), static_cast<int>(text.size())), 0);
@@ -31,18 +33,18 @@ public:
     // The whole ground becomes one surface code.
     void ground(int code)
     {
-        codes_.assign(codes_.size(), static_cast<std::uint8_t>(code));
-        EXPECT_EQ(set_tile_codes(codes_.data(), 212, 212), 0);
+        paint([code](int, int) { return code; });
     }
 
-    // Every pixel of the block gets the code that code_at gives for it.
+    // Every pixel of both blocks gets the code that code_at gives for it.
     template <class F>
     void paint(F code_at)
     {
         for (int v = 0; v < 212; ++v)
-            for (int u = 0; u < 212; ++u)
-                codes_[static_cast<std::size_t>(v * 212 + u)] = static_cast<std::uint8_t>(code_at(u, v));
-        EXPECT_EQ(set_tile_codes(codes_.data(), 212, 212), 0);
+            for (int u = 0; u < sheet_blocks * 212; ++u)
+                codes_[static_cast<std::size_t>(v * sheet_blocks * 212 + u)] =
+                    static_cast<std::uint8_t>(code_at(u % 212, v));
+        EXPECT_EQ(set_tile_codes(codes_.data(), sheet_blocks * 212, 212), 0);
     }
 
     std::vector<int> events;
@@ -51,6 +53,7 @@ protected:
     void post_hole_event(int event) override { events.push_back(event); }
 
 private:
+    static constexpr int sheet_blocks = 2;
     std::vector<std::uint8_t> codes_;
 };
 
@@ -224,6 +227,48 @@ TEST(hole_physics, water_returns_the_ball_to_its_last_dry_position)
     EXPECT_EQ(hole.ball().x, dry.x);
     EXPECT_EQ(hole.ball().y, dry.y);
     EXPECT_EQ(hole.speed(), 0);
+}
+
+TEST(hole_physics, a_ball_resting_off_the_course_is_put_back_where_it_was_struck)
+{
+    // The course is row 15 from column 10 to the grid's edge (block b, the tee's); every other
+    // cell shows the outside ground (block a). A stroke that ends beyond the grid or on the
+    // outside ground ends where it was played from, height included; one that stays on the
+    // course is left alone.
+    const struct {
+        int x, y, z;
+        double heading, speed;
+        bool put_back;
+        int rest_column, rest_row; // the cell the ball came to rest on
+    } cases[] = {
+        {15900, 15900, 0, 0, 80, false, 16, 15},
+        {15900, 15900, 0, 90, 80, true, 15, 16},
+        {15900, 15900, 0, 270, 80, true, 15, 14},
+        {30740, 15900, 80, 0, 80, true, 30, 15},
+    };
+    for (const auto& c : cases) {
+        test_hole hole(ball_normal, "2,2,50,0", [](int i, int j) { return j == 15 && i >= 10 ? 'b' : 'a'; });
+        hole.place_ball(c.x, c.y, c.z);
+        hole.set_motion(c.heading, c.speed);
+        int ticks = 0;
+        while (hole.step())
+            ASSERT_LT(++ticks, 100);
+        EXPECT_EQ(hole.put_back(), c.put_back) << c.heading;
+        g_ball_place rest =
+            c.put_back ? hole.off_course_rest() : g_ball_place{hole.ball().x, hole.ball().y, hole.ball().z};
+        EXPECT_EQ(g_hole_geometry::nearest_cell(rest.x), c.rest_column) << c.heading;
+        EXPECT_EQ(g_hole_geometry::nearest_cell(rest.y), c.rest_row) << c.heading;
+        EXPECT_EQ(hole.off_course(rest.x, rest.y), c.put_back) << c.heading;
+        if (c.put_back) {
+            EXPECT_EQ(hole.ball().x, c.x);
+            EXPECT_EQ(hole.ball().y, c.y);
+            EXPECT_EQ(hole.ball().z, c.z);
+        }
+        // Raised above level ground, the ball sank while it rolled: its height is put back too.
+        if (c.z > 0) {
+            EXPECT_LT(rest.z, c.z);
+        }
+    }
 }
 
 TEST(hole_physics, tunnel_exit_and_descent)

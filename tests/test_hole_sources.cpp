@@ -271,15 +271,16 @@ TEST_F(hole_sources, balls_on_ramps_between_walls_stay_on_the_course)
                         while (hole.step() && !hole.holed() && ticks < 5000)
                             ++ticks;
                         ++strokes;
-                        int i = (hole.ball().x + 530) / 1060, j = (hole.ball().y + 530) / 1060;
-                        bool on_course = hole.ball().x >= -530 && hole.ball().y >= -530 && hole.geometry().inside(i, j) &&
-                                         hole.cell(i, j) != 0;
-                        if (!on_course || ticks == 5000) {
+                        // A ball that rests off the course is put back where it was struck: it
+                        // still got out.
+                        g_ball_place end = hole.put_back() ? hole.off_course_rest()
+                                                           : g_ball_place{hole.ball().x, hole.ball().y, hole.ball().z};
+                        if (hole.put_back() || hole.off_course(end.x, end.y) || ticks == 5000) {
                             if (++escapes <= 5)
                                 ADD_FAILURE() << "ball " << kind << " from cell " << c.column << "," << c.row << " offset "
                                               << o[0] << "," << o[1] << " aim " << aim << " power " << power
-                                              << " ends at " << hole.ball().x << "," << hole.ball().y << ","
-                                              << hole.ball().z << (ticks == 5000 ? ", still rolling" : "");
+                                              << " ends at " << end.x << "," << end.y << "," << end.z
+                                              << (ticks == 5000 ? ", still rolling" : "");
                         }
                     }
                 }

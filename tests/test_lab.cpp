@@ -254,6 +254,30 @@ TEST_F(lab_test, walls_beside_water_hold_every_shot_after_one_that_sank)
     EXPECT_NE(out.find("status 0"), std::string::npos) << out;
 }
 
+TEST_F(lab_test, escapes_counts_balls_that_were_put_back_after_resting_off_the_course)
+{
+    // Open ground without walls: block b is the course, the middle cells of a grid of block a,
+    // the ground outside. Hard strokes roll off it; the simulation puts those balls back where
+    // they were struck, and the check still finds every one and lists where it rested.
+    std::string masks = (folder / "masks.txt").string();
+    run(lab + "ball-masks --out " + masks);
+    std::ofstream(folder / "open.png", std::ios::binary) << encode_png(blank_sheet(2));
+    std::ofstream(folder / "open.txt", std::ios::binary)
+        << "3\nopen.png\n5\n2,2,270\n2,2,50,0\n00a 00a 00a 00a 00a\n00a 00b 00b 00b 00a\n00a 00b 00b 00b 00a\n"
+           "00a 00b 00b 00b 00a\n00a 00a 00a 00a 00a\n";
+    std::string out = run(lab + "escapes open.txt --masks " + masks + " 2>&1; echo status $?");
+    EXPECT_NE(out.find("map: open.txt starts 45 strokes 7290 holed 0 escaped "), std::string::npos) << out;
+    EXPECT_EQ(out.find("escaped 0 "), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+    std::size_t at = out.find("escape: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    // The listed rest lies beyond the course: off the middle cells 1 to 3.
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find(" ends at ", at), " ends at %d,%d", &x, &y), 2) << out;
+    int i = (x + 530) / 1060, j = (y + 530) / 1060;
+    EXPECT_TRUE(x < 530 || y < 530 || i > 3 || j > 3) << out;
+}
+
 TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
 {
     std::string masks = (folder / "masks.txt").string();

@@ -31,18 +31,6 @@ struct finding {
     bool endless;
 };
 
-// The cell a world point shows on: the one whose centre is nearest along each axis.
-int nearest_cell(int w)
-{
-    return static_cast<int>(std::floor((w + cell_side / 2) / static_cast<double>(cell_side)));
-}
-
-bool on_course(const g_hole_physics& hole, int x, int y)
-{
-    int i = nearest_cell(x), j = nearest_cell(y);
-    return hole.geometry().inside(i, j) && hole.cell(i, j) != 0;
-}
-
 // The slope code most often found in the floor of cell (i, j)'s block, or 0 for a cell that is
 // no slope.
 int slope_code(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j)
@@ -95,7 +83,7 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
     std::vector<start> starts;
     for (int j = 0; j < hole.size(); ++j) {
         for (int i = 0; i < hole.size(); ++i) {
-            if (hole.cell(i, j) == 0)
+            if (hole.off_course(g_hole_geometry::cell_world(i), g_hole_geometry::cell_world(j)))
                 continue;
             for (const auto& p : start_points) {
                 int x = g_hole_geometry::cell_world(i) + p[0] * start_offset;
@@ -123,11 +111,15 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
                             ++holed;
                             continue;
                         }
+                        // The simulation puts a ball that rests off the course back where it
+                        // was struck: such a stroke still got out, and is listed where it rested.
                         bool endless = end == lab_stroke_end::endless;
-                        if (!endless && on_course(h, h.ball().x, h.ball().y))
+                        if (!endless && !h.put_back())
                             continue;
+                        g_ball_place at =
+                            endless ? g_ball_place{h.ball().x, h.ball().y, h.ball().z} : h.off_course_rest();
                         std::lock_guard<std::mutex> hold(lock);
-                        findings.push_back({ball, aim, power, s, h.ball().x, h.ball().y, h.ball().z, endless});
+                        findings.push_back({ball, aim, power, s, at.x, at.y, at.z, endless});
                     }
                 }
             }

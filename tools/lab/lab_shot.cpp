@@ -121,7 +121,12 @@ int lab_shot(const lab_shot_options& options)
             std::printf("\n");
         }
     }
-    std::printf("ticks: %d\nend: %d,%d,%d\n", ticks, hole.ball().x, hole.ball().y, hole.ball().z);
+    std::printf("ticks: %d\n", ticks);
+    if (hole.put_back()) {
+        g_ball_place off = hole.off_course_rest();
+        std::printf("off_course: %d,%d,%d, put back at the start\n", off.x, off.y, off.z);
+    }
+    std::printf("end: %d,%d,%d\n", hole.ball().x, hole.ball().y, hole.ball().z);
     std::printf("result: %s\n", rolling ? "unfinished" : hole.holed() ? "holed" : "rest");
     std::printf("events:");
     for (int e : hole.events)

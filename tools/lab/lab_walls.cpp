@@ -406,7 +406,11 @@ int lab_walls(const std::string& sheet_name, const std::string& stored_masks)
                                     captured = true;
                                     break;
                                 }
-                                double x1 = hole.ball().x, y1 = hole.ball().y, h1 = hole.heading();
+                                // A ball that came to rest off the grid is put back where it was
+                                // struck: judge it where it rested.
+                                g_ball_place at = hole.put_back() ? hole.off_course_rest()
+                                                                  : g_ball_place{hole.ball().x, hole.ball().y, 0};
+                                double x1 = at.x, y1 = at.y, h1 = hole.heading();
                                 double turned = std::fabs(std::remainder(h1 - h0, 360.0));
                                 // On a slope the floor turns the ball too: there only a bounce
                                 // counts.
