@@ -232,6 +232,10 @@ void g_play::stroke_over(bool holed)
     info_->show_strokes(strokes_);
     // Where the ball stopped, in world units, so that a script driving the game can plan on.
     const g_ball_state& ball = hole_->ball();
+    if (hole_->put_back()) {
+        g_ball_place off = hole_->off_course_rest();
+        g_trace::line("off course: %d, %d, %d", off.x, off.y, off.z);
+    }
     g_trace::line("rest: %d, %d, %d", ball.x, ball.y, ball.z);
     if (holed || strokes_ > hole_->par() + strokes_beyond_par) {
         end_hole();
