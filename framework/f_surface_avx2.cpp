@@ -1,4 +1,6 @@
-// The pixel kernels on AVX2: sixteen 16-bit or eight 32-bit pixels a vector, two vectors a step.
+// The pixel kernels on AVX2: sixteen 16-bit or eight 32-bit pixels a vector, two vectors a step
+// (one for the 15- and 16-bit alpha-map blend: two of its vectors in flight need more than the
+// sixteen registers, and the spills cost more than the overlap gains).
 // Compiled with -mavx2 and reached only after the processor check says the instructions exist.
 //
 // No kernel branches on the pixels: a keyed one loads the target and blends it back under the
@@ -97,12 +99,12 @@ struct two_rows {
 // it where a step is much arithmetic).
 enum class tails { overlapped, shared };
 
-// Stores op(rows, x), the results for the vector of pixels that starts at x, over the rectangle.
-// A row's last pixels are computed first, from the untouched pixels, and stored after the
+// Stores op(rows, x), the results for the vector of pixels that starts at x, over the rectangle,
+// per_step (1 or 2) vectors of a row a step. A row's last pixels are computed first, from the untouched pixels, and stored after the
 // others. Rows share a step only when the source and the target do not overlap, so that no row
 // reads what another has written. Everything is inlined into it, so that op's constants stay in
 // registers through every loop.
-template <int bytes, tails tail_kind = tails::shared, class op_type>
+template <int bytes, tails tail_kind = tails::shared, int per_step = 2, class op_type>
 __attribute__((flatten)) void each_vector(const f_kernel_args& a, f_kernel narrower, op_type op)
 {
     constexpr int n = 32 / bytes;
@@ -129,12 +131,12 @@ __attribute__((flatten)) void each_vector(const f_kernel_args& a, f_kernel narro
     };
     auto whole_vectors = [&](const one_row& r) {
         int x = 0;
-        for (; x <= whole - 2 * n; x += 2 * n) {
+        for (; per_step == 2 && x <= whole - 2 * n; x += 2 * n) {
             const reg v0 = op(r, x), v1 = op(r, x + n);
             r.put(bytes * x, v0);
             r.put(bytes * (x + n), v1);
         }
-        if (x < whole)
+        for (; x < whole; x += n)
             r.put(bytes * x, op(r, x));
     };
     int y = 0;
@@ -378,7 +380,8 @@ template <int red_shift, int green_bits> struct kernels16 : lanes16 {
         const key_test is_key(a);
         const mixer mix;
         const pixel_transparency<overall> transparency(a.factor);
-        each_vector<2>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const auto& r, int x) {
+        // One vector a step: see the top of this file.
+        each_vector<2, tails::shared, 1>(a, surface_kernels_sse2.blend_alpha_map[family], [=](const auto& r, int x) {
             const reg p = r.source(2 * x), q = r.target(2 * x);
             const reg entries = r.entries(x);
             if constexpr (pixel_bits == 0xFFFF) {
