@@ -131,13 +131,18 @@ __attribute__((flatten)) void each_vector(const f_kernel_args& a, f_kernel narro
     };
     auto whole_vectors = [&](const one_row& r) {
         int x = 0;
-        for (; per_step == 2 && x <= whole - 2 * n; x += 2 * n) {
-            const reg v0 = op(r, x), v1 = op(r, x + n);
-            r.put(bytes * x, v0);
-            r.put(bytes * (x + n), v1);
+        if constexpr (per_step == 2) {
+            for (; x <= whole - 2 * n; x += 2 * n) {
+                const reg v0 = op(r, x), v1 = op(r, x + n);
+                r.put(bytes * x, v0);
+                r.put(bytes * (x + n), v1);
+            }
+            if (x < whole)
+                r.put(bytes * x, op(r, x));
+        } else {
+            for (; x < whole; x += n)
+                r.put(bytes * x, op(r, x));
         }
-        for (; x < whole; x += n)
-            r.put(bytes * x, op(r, x));
     };
     int y = 0;
     if (halves) {
