@@ -42,28 +42,27 @@ struct outcome {
 
 // How far a place is from the cup along the course: the course's cells (those not showing the
 // ground outside, block (0, 0)) are walked from the cup's cell, and a place takes the best of the
-// cells around it plus its straight distance to their centres.
+// cells around it plus its straight distance to their centres. A ball that rolls into a tunnel
+// mouth comes out at the tunnel's exit, so the mouth's cells are as far from the cup as the exit.
 class course_distance {
 public:
-    course_distance(const g_hole_physics& hole, int cup_column, int cup_row) : size_(hole.size())
+    course_distance(const g_hole_physics& hole, const lab_sheet& sheet, int cup_column, int cup_row)
+        : size_(hole.size())
     {
         steps_.assign(static_cast<std::size_t>(size_ * size_), -1);
-        std::vector<int> queue = {cup_row * size_ + cup_column};
-        steps_[static_cast<std::size_t>(queue[0])] = 0;
-        for (std::size_t k = 0; k < queue.size(); ++k) {
-            int i = queue[k] % size_, j = queue[k] / size_;
-            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& d : around) {
-                int ni = i + d[0], nj = j + d[1];
-                if (ni < 0 || nj < 0 || ni >= size_ || nj >= size_ || hole.cell(ni, nj) == 0)
-                    continue;
-                int n = nj * size_ + ni;
-                if (steps_[static_cast<std::size_t>(n)] >= 0)
-                    continue;
-                steps_[static_cast<std::size_t>(n)] = steps_[static_cast<std::size_t>(queue[k])] + 1;
-                queue.push_back(n);
-            }
-        }
+        walk(hole, {{cup_row * size_ + cup_column, 0}});
+        int ei = g_hole_geometry::nearest_cell(hole.exit_x()), ej = g_hole_geometry::nearest_cell(hole.exit_y());
+        if (hole.exit_angle() < 0 || ei < 0 || ej < 0 || ei >= size_ || ej >= size_)
+            return;
+        int exit_steps = steps_[static_cast<std::size_t>(ej * size_ + ei)];
+        if (exit_steps < 0)
+            return;
+        std::vector<std::pair<int, int>> mouths;
+        for (int j = 0; j < size_; ++j)
+            for (int i = 0; i < size_; ++i)
+                if (hole.cell(i, j) != 0 && shows_code(hole.cell(i, j), sheet, tunnel_mouth_code))
+                    mouths.push_back({j * size_ + i, exit_steps});
+        walk(hole, mouths);
     }
 
     double operator()(int x, int y) const
@@ -86,6 +85,53 @@ public:
     }
 
 private:
+    static constexpr std::uint8_t tunnel_mouth_code = 60;
+
+    // Whether the tile block a cell shows holds a pixel of the given surface code.
+    static bool shows_code(std::uint32_t cell, const lab_sheet& sheet, std::uint8_t code)
+    {
+        int bx = block_size * cell_column(cell), by = block_size * cell_kind(cell);
+        if (bx + block_size > sheet.width || by + block_size > sheet.height)
+            return false;
+        for (int y = by; y < by + block_size; ++y) {
+            const std::uint8_t* row = sheet.codes + static_cast<std::size_t>(y) * sheet.width + bx;
+            if (std::find(row, row + block_size, code) != row + block_size)
+                return true;
+        }
+        return false;
+    }
+
+    // Steps out from the given cells over the course's cells, lowering every count that the
+    // walk can better.
+    void walk(const g_hole_physics& hole, std::vector<std::pair<int, int>> queue)
+    {
+        for (auto& [cell, steps] : queue) {
+            int& s = steps_[static_cast<std::size_t>(cell)];
+            if (s >= 0 && s <= steps)
+                cell = -1;
+            else
+                s = steps;
+        }
+        for (std::size_t k = 0; k < queue.size(); ++k) {
+            if (queue[k].first < 0)
+                continue;
+            int i = queue[k].first % size_, j = queue[k].first / size_;
+            int next = steps_[static_cast<std::size_t>(queue[k].first)] + 1;
+            const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& d : around) {
+                int ni = i + d[0], nj = j + d[1];
+                if (ni < 0 || nj < 0 || ni >= size_ || nj >= size_ || hole.cell(ni, nj) == 0)
+                    continue;
+                int n = nj * size_ + ni;
+                int& s = steps_[static_cast<std::size_t>(n)];
+                if (s >= 0 && s <= next)
+                    continue;
+                s = next;
+                queue.push_back({n, next});
+            }
+        }
+    }
+
     int size_;
     std::vector<int> steps_;
 };
@@ -168,7 +214,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
     holes[0]->find_cup_cell(sheet.codes, sheet.width, sheet.height, &cup_column, &cup_row);
     int cup_x = g_hole_geometry::cell_world(cup_column), cup_y = g_hole_geometry::cell_world(cup_row);
     int limit = o.max_strokes > 0 ? o.max_strokes : std::max(1, holes[0]->par()) + 2;
-    course_distance to_cup(*holes[0], cup_column, cup_row);
+    course_distance to_cup(*holes[0], sheet, cup_column, cup_row);
 
     std::vector<place> level = {{holes[0]->start_x(), holes[0]->start_y(), holes[0]->start_z(), {}}};
     if (o.has_from)
