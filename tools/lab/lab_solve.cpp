@@ -34,6 +34,7 @@ struct place {
 };
 
 struct outcome {
+    std::size_t job;
     int from;
     stroke s;
     lab_stroke_end end;
@@ -165,6 +166,13 @@ std::vector<stroke> strokes_from(const place& p, int cup_x, int cup_y, const lab
                 list.push_back({aim, power});
         }
     }
+    // The aims nearest the straight line to the cup first, each from its softest power: of the
+    // strokes that hole, the search keeps the first, which is then the plainest to play and the
+    // one that forgives a hand that is a little off (a firm bank that also holes is not).
+    auto off_line = [direct](int aim) { return std::abs((aim - direct + 540) % 360 - 180); };
+    std::stable_sort(list.begin(), list.end(), [&](const stroke& a, const stroke& b) {
+        return std::make_tuple(off_line(a.aim), a.aim) < std::make_tuple(off_line(b.aim), b.aim);
+    });
     return list;
 }
 
@@ -255,7 +263,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
                 const place& from = level[static_cast<std::size_t>(j.from)];
                 for (const stroke& s : j.strokes) {
                     lab_stroke_end end = hole.play_from(from.x, from.y, from.z, s.aim, s.power);
-                    mine.push_back({j.from, s, end, hole.ball().x, hole.ball().y, hole.ball().z});
+                    mine.push_back({k, j.from, s, end, hole.ball().x, hole.ball().y, hole.ball().z});
                     for (std::size_t f = first_holed; end == lab_stroke_end::holed && k < f;)
                         first_holed.compare_exchange_weak(f, k);
                     if (end == lab_stroke_end::endless) {
@@ -296,7 +304,7 @@ int solve_ball(const std::string& map, const lab_sheet& sheet, const lab_ball_ma
 
         // The outcomes in the order of the jobs, so that every run chooses alike.
         std::sort(outcomes.begin(), outcomes.end(), [](const outcome& a, const outcome& b) {
-            return std::tie(a.from, a.s.aim, a.s.power) < std::tie(b.from, b.s.aim, b.s.power);
+            return std::tie(a.job, a.s.power) < std::tie(b.job, b.s.power);
         });
         for (const outcome& r : outcomes) {
             if (r.end != lab_stroke_end::holed)
