@@ -303,6 +303,11 @@ TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
     int turned = std::atoi(back.c_str() + back.find("proof 0 ") + 8);
     int turn = (there - turned + 360) % 360;
     EXPECT_GE(std::min(turn, 360 - turn), 90) << proofs << back;
+    // Of the strokes that hole from there (banks off the corridor's walls among them), the one
+    // kept is the plainest: straight at the cup, at the softest power that gets there.
+    EXPECT_EQ(turned, 180) << back;
+    std::string lip = run(lab + "solve hole7.txt --ball normal --from 4440,5300,0 --masks " + masks + " 2>/dev/null");
+    EXPECT_NE(lip.find("proof 0 180," + std::to_string(g_power_bar::min_power) + "\n"), std::string::npos) << lip;
 
     fs::path holes = folder / "holes";
     fs::create_directories(holes);
