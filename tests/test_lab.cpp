@@ -278,6 +278,30 @@ TEST_F(lab_test, escapes_counts_balls_that_were_put_back_after_resting_off_the_c
     EXPECT_TRUE(x < 530 || y < 530 || i > 3 || j > 3) << out;
 }
 
+TEST_F(lab_test, escapes_reports_places_that_no_stroke_gets_the_ball_out_of)
+{
+    // On open ground a cell and a half from every edge, a firm stroke rolls off and comes back and
+    // a soft one stops short: no stroke takes the ball half a cell, so every place is a trap.
+    std::string masks = (folder / "masks.txt").string();
+    run(lab + "ball-masks --out " + masks);
+    std::ofstream(folder / "open.png", std::ios::binary) << encode_png(blank_sheet(2));
+    std::ofstream(folder / "open.txt", std::ios::binary)
+        << "3\nopen.png\n5\n2,2,270\n2,2,50,0\n00a 00a 00a 00a 00a\n00a 00b 00b 00b 00a\n00a 00b 00b 00b 00a\n"
+           "00a 00b 00b 00b 00a\n00a 00a 00a 00a 00a\n";
+    std::string out = run(lab + "escapes open.txt --masks " + masks + " 2>&1; echo status $?");
+    EXPECT_NE(out.find("trap: ball 0 at "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" traps 0 "), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+
+    // In a walled lane three cells long the ball gets out of every place it is left in.
+    std::ofstream(folder / "sheet.png", std::ios::binary) << corridor_sheet();
+    std::ofstream(folder / "lane.txt", std::ios::binary)
+        << "3\nsheet.png\n5\n2,2,270\n2,2,50,0\n00a 00a 00a 00a 00a\n00b 00b 00b 00b 00b\n00e 00a 00a 00a 00d\n"
+           "00c 00c 00c 00c 00c\n00a 00a 00a 00a 00a\n";
+    out = run(lab + "escapes lane.txt --masks " + masks + " 2>&1; echo status $?");
+    EXPECT_NE(out.find(" traps 0 (0 0 0)\n"), std::string::npos) << out;
+}
+
 TEST_F(lab_test, solve_finds_strokes_that_the_proof_check_replays)
 {
     std::string masks = (folder / "masks.txt").string();

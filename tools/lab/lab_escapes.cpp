@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -19,9 +20,23 @@ const int check_powers[3] = {64, 160, 256};
 constexpr int check_aims = 18;
 // Escapes and endless strokes listed in full, so that they can be replayed with `shot`.
 constexpr std::size_t listed = 12;
+// Resting places closer than this (world units, per axis) count as one for the trap check.
+constexpr int same_rest = 64;
+// A ball gets out of a place when some stroke leaves it at rest at least half a cell away, or
+// holes it; the strokes tried for that, until one does.
+constexpr int leave_distance = cell_side / 2;
+constexpr int leave_aims = 24;
+const int leave_powers[3] = {256, 130, 40};
 
 struct start {
     int x, y, z;
+    // A start in water, where play never leaves a ball: its strokes count, but where they
+    // leave the ball is no place a player could be.
+    bool in_water;
+};
+
+struct rest_place {
+    int ball, x, y, z;
 };
 
 struct finding {
@@ -47,6 +62,22 @@ int slope_code(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j)
     }
     int best = static_cast<int>(std::max_element(counts, counts + 4) - counts);
     return counts[best] == 0 ? 0 : 48 + best;
+}
+
+// Whether most of the floor of cell (i, j)'s block is water (codes 72 and 73).
+bool water_cell(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j)
+{
+    std::uint32_t w = hole.cell(i, j);
+    int u = block_size * cell_column(w), v = block_size * cell_kind(w);
+    int water = 0, coded = 0;
+    for (int y = 0; y < block_size; ++y) {
+        for (int x = 0; x < block_size; ++x) {
+            int c = sheet.codes[static_cast<long long>(v + y) * sheet.width + u + x];
+            coded += c != 0;
+            water += c == 72 || c == 73;
+        }
+    }
+    return water > coded / 2;
 }
 
 // The height of a ball resting at (x, y) in cell (i, j): its level, or on a slope the height
@@ -88,7 +119,7 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
             for (const auto& p : start_points) {
                 int x = g_hole_geometry::cell_world(i) + p[0] * start_offset;
                 int y = g_hole_geometry::cell_world(j) + p[1] * start_offset;
-                starts.push_back({x, y, start_height(hole, sheet, i, j, x, y)});
+                starts.push_back({x, y, start_height(hole, sheet, i, j, x, y), water_cell(hole, sheet, i, j)});
             }
         }
     }
@@ -97,6 +128,8 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
     std::atomic<long> strokes{0}, holed{0};
     std::mutex lock;
     std::vector<finding> findings;
+    std::set<std::tuple<int, int, int, int>> rest_keys;
+    std::vector<rest_place> rests;
     auto work = [&](unsigned t) {
         for (std::size_t k = next++; k < starts.size(); k = next++) {
             const start& s = starts[k];
@@ -110,6 +143,15 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
                         if (end == lab_stroke_end::holed) {
                             ++holed;
                             continue;
+                        }
+                        // Where strokes leave the ball, for the trap check; a ball back where it
+                        // started (a start point in water or inside a wall) was not brought there.
+                        const auto& b = h.ball();
+                        if (end == lab_stroke_end::rest && !h.put_back() && !s.in_water &&
+                            std::hypot(b.x - s.x, b.y - s.y) >= same_rest) {
+                            std::lock_guard<std::mutex> hold(lock);
+                            if (rest_keys.insert({ball, b.x / same_rest, b.y / same_rest, b.z / same_rest}).second)
+                                rests.push_back({ball, b.x, b.y, b.z});
                         }
                         // The simulation puts a ball that rests off the course back where it
                         // was struck: such a stroke still got out, and is listed where it rested.
@@ -132,6 +174,48 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
     for (std::thread& t : pool)
         t.join();
 
+    // Traps: places where a stroke leaves the ball at rest and from which no stroke gets it out
+    // (a corner between a wall and water that puts it back where it lay, say).
+    std::sort(rests.begin(), rests.end(), [](const rest_place& a, const rest_place& b) {
+        return std::tie(a.ball, a.y, a.x, a.z) < std::tie(b.ball, b.y, b.x, b.z);
+    });
+    std::vector<rest_place> traps;
+    next = 0;
+    auto leave = [&](unsigned t) {
+        for (std::size_t k = next++; k < rests.size(); k = next++) {
+            const rest_place& r = rests[k];
+            lab_stroke_hole& h = *holes[r.ball][t];
+            bool out = false;
+            for (int a = 0; a < leave_aims && !out; ++a) {
+                for (int power : leave_powers) {
+                    lab_stroke_end end = h.play_from(r.x, r.y, r.z, a * 360 / leave_aims, power);
+                    out = end == lab_stroke_end::holed ||
+                          std::hypot(h.ball().x - r.x, h.ball().y - r.y) >= leave_distance;
+                    if (out)
+                        break;
+                }
+            }
+            if (!out) {
+                std::lock_guard<std::mutex> hold(lock);
+                traps.push_back(r);
+            }
+        }
+    };
+    pool.clear();
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(leave, t);
+    leave(0);
+    for (std::thread& t : pool)
+        t.join();
+    std::sort(traps.begin(), traps.end(), [](const rest_place& a, const rest_place& b) {
+        return std::tie(a.ball, a.y, a.x, a.z) < std::tie(b.ball, b.y, b.x, b.z);
+    });
+    long trapped[3] = {0, 0, 0};
+    for (const rest_place& r : traps)
+        ++trapped[r.ball];
+    for (std::size_t k = 0; k < traps.size() && k < listed; ++k)
+        std::printf("trap: ball %d at %d,%d,%d\n", traps[k].ball, traps[k].x, traps[k].y, traps[k].z);
+
     std::sort(findings.begin(), findings.end(), [](const finding& a, const finding& b) {
         return std::tie(a.from.y, a.from.x, a.ball, a.aim, a.power) < std::tie(b.from.y, b.from.x, b.ball, b.aim, b.power);
     });
@@ -143,11 +227,12 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
         std::printf("%s: ball %d from %d,%d,%d aim %d power %d ends at %d,%d,%d\n", f.endless ? "endless" : "escape",
                     f.ball, f.from.x, f.from.y, f.from.z, f.aim, f.power, f.x, f.y, f.z);
     }
-    std::printf("map: %s starts %zu strokes %ld holed %ld escaped %ld (%ld %ld %ld) endless %ld (%ld %ld %ld)\n",
+    std::printf("map: %s starts %zu strokes %ld holed %ld escaped %ld (%ld %ld %ld) endless %ld (%ld %ld %ld) "
+                "rests %zu traps %ld (%ld %ld %ld)\n",
                 map.c_str(), starts.size(), strokes.load(), holed.load(), escaped[0] + escaped[1] + escaped[2],
                 escaped[0], escaped[1], escaped[2], endless[0] + endless[1] + endless[2], endless[0], endless[1],
-                endless[2]);
-    return findings.empty() ? 0 : 1;
+                endless[2], rests.size(), trapped[0] + trapped[1] + trapped[2], trapped[0], trapped[1], trapped[2]);
+    return findings.empty() && traps.empty() ? 0 : 1;
 }
 
 } // namespace
