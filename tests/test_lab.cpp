@@ -107,6 +107,14 @@ std::string corridor_map(bool with_cup = false)
     return text;
 }
 
+// Open ground without walls: block b, the middle three by three cells of a grid of block a, the
+// ground outside; the tee in the middle.
+std::string open_ground_map()
+{
+    return "3\nopen.png\n5\n2,2,270\n2,2,50,0\n00a 00a 00a 00a 00a\n00a 00b 00b 00b 00a\n00a 00b 00b 00b 00a\n"
+           "00a 00b 00b 00b 00a\n00a 00a 00a 00a 00a\n";
+}
+
 // The command's output; its exit status goes to status when given.
 std::string run(const std::string& command, int* status = nullptr)
 {
@@ -262,9 +270,7 @@ TEST_F(lab_test, escapes_counts_balls_that_were_put_back_after_resting_off_the_c
     std::string masks = (folder / "masks.txt").string();
     run(lab + "ball-masks --out " + masks);
     std::ofstream(folder / "open.png", std::ios::binary) << encode_png(blank_sheet(2));
-    std::ofstream(folder / "open.txt", std::ios::binary)
-        << "3\nopen.png\n5\n2,2,270\n2,2,50,0\n00a 00a 00a 00a 00a\n00a 00b 00b 00b 00a\n00a 00b 00b 00b 00a\n"
-           "00a 00b 00b 00b 00a\n00a 00a 00a 00a 00a\n";
+    std::ofstream(folder / "open.txt", std::ios::binary) << open_ground_map();
     std::string out = run(lab + "escapes open.txt --masks " + masks + " 2>&1; echo status $?");
     EXPECT_NE(out.find("map: open.txt starts 45 strokes 7290 holed 0 escaped "), std::string::npos) << out;
     EXPECT_EQ(out.find("escaped 0 "), std::string::npos) << out;
@@ -285,9 +291,7 @@ TEST_F(lab_test, escapes_reports_places_that_no_stroke_gets_the_ball_out_of)
     std::string masks = (folder / "masks.txt").string();
     run(lab + "ball-masks --out " + masks);
     std::ofstream(folder / "open.png", std::ios::binary) << encode_png(blank_sheet(2));
-    std::ofstream(folder / "open.txt", std::ios::binary)
-        << "3\nopen.png\n5\n2,2,270\n2,2,50,0\n00a 00a 00a 00a 00a\n00a 00b 00b 00b 00a\n00a 00b 00b 00b 00a\n"
-           "00a 00b 00b 00b 00a\n00a 00a 00a 00a 00a\n";
+    std::ofstream(folder / "open.txt", std::ios::binary) << open_ground_map();
     std::string out = run(lab + "escapes open.txt --masks " + masks + " 2>&1; echo status $?");
     EXPECT_NE(out.find("trap: ball 0 at "), std::string::npos) << out;
     EXPECT_EQ(out.find(" traps 0 "), std::string::npos) << out;

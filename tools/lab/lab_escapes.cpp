@@ -46,52 +46,45 @@ struct finding {
     bool endless;
 };
 
-// The slope code most often found in the floor of cell (i, j)'s block, or 0 for a cell that is
-// no slope.
-int slope_code(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j)
+// The slope code most often found in a cell block's floor, or 0 for a block that is no slope.
+int slope_code(const lab_code_counts& codes)
 {
-    std::uint32_t w = hole.cell(i, j);
-    int u = block_size * cell_column(w), v = block_size * cell_kind(w);
-    int counts[4] = {0, 0, 0, 0};
-    for (int y = 0; y < block_size; ++y) {
-        for (int x = 0; x < block_size; ++x) {
-            int c = sheet.codes[static_cast<long long>(v + y) * sheet.width + u + x];
-            if (c >= 48 && c <= 51)
-                ++counts[c - 48];
-        }
-    }
-    int best = static_cast<int>(std::max_element(counts, counts + 4) - counts);
-    return counts[best] == 0 ? 0 : 48 + best;
+    const int* slopes = codes.data() + 48;
+    int best = static_cast<int>(std::max_element(slopes, slopes + 4) - slopes);
+    return slopes[best] == 0 ? 0 : 48 + best;
 }
 
-// Whether most of the floor of cell (i, j)'s block is water (codes 72 and 73).
-bool water_cell(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j)
+// Whether most of a cell block's coded floor is water (codes 72 and 73).
+bool water_block(const lab_code_counts& codes)
 {
-    std::uint32_t w = hole.cell(i, j);
-    int u = block_size * cell_column(w), v = block_size * cell_kind(w);
-    int water = 0, coded = 0;
-    for (int y = 0; y < block_size; ++y) {
-        for (int x = 0; x < block_size; ++x) {
-            int c = sheet.codes[static_cast<long long>(v + y) * sheet.width + u + x];
-            coded += c != 0;
-            water += c == 72 || c == 73;
-        }
-    }
-    return water > coded / 2;
+    int coded = 0;
+    for (std::size_t c = 1; c < codes.size(); ++c)
+        coded += codes[c];
+    return codes[72] + codes[73] > coded / 2;
 }
 
-// The height of a ball resting at (x, y) in cell (i, j): its level, or on a slope the height
-// that rises from 0 at the downhill edge to one level at the uphill edge. The slope's direction
-// is the code at the middle of the cell block's floor.
-int start_height(const g_hole_physics& hole, const lab_sheet& sheet, int i, int j, int x, int y)
+// The height of a ball resting at (x, y) in cell (i, j), whose block's floor has the given slope
+// code: its level, or on a slope the height that rises from 0 at the downhill edge to one level
+// at the uphill edge.
+int start_height(const g_hole_physics& hole, int slope, int i, int j, int x, int y)
 {
-    int code = slope_code(hole, sheet, i, j);
     std::uint32_t w = hole.cell(i, j);
-    if (code == 0)
+    if (slope == 0)
         return g_hole_geometry::level_world(cell_level(w));
-    double down = (51 - code) * 90 * M_PI / 180;
+    double down = (51 - slope) * 90 * M_PI / 180;
     double along = (x - g_hole_geometry::cell_world(i)) * std::cos(down) + (y - g_hole_geometry::cell_world(j)) * std::sin(down);
     return std::clamp(static_cast<int>(std::lround(level_height * (0.5 - along / cell_side))), 0, level_height);
+}
+
+// Runs work(t) on every thread t of the pool, the calling thread being thread 0.
+template <class work_type> void on_threads(unsigned threads, work_type work)
+{
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0u);
+    for (std::thread& t : pool)
+        t.join();
 }
 
 int check_map(const std::string& map, const lab_ball_masks& masks)
@@ -116,10 +109,13 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
         for (int i = 0; i < hole.size(); ++i) {
             if (hole.off_course(g_hole_geometry::cell_world(i), g_hole_geometry::cell_world(j)))
                 continue;
+            const lab_code_counts codes = lab_cell_codes(hole, sheet, i, j);
+            const int slope = slope_code(codes);
+            const bool water = water_block(codes);
             for (const auto& p : start_points) {
                 int x = g_hole_geometry::cell_world(i) + p[0] * start_offset;
                 int y = g_hole_geometry::cell_world(j) + p[1] * start_offset;
-                starts.push_back({x, y, start_height(hole, sheet, i, j, x, y), water_cell(hole, sheet, i, j)});
+                starts.push_back({x, y, start_height(hole, slope, i, j, x, y), water});
             }
         }
     }
@@ -167,18 +163,10 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& t : pool)
-        t.join();
+    on_threads(threads, work);
 
     // Traps: places where a stroke leaves the ball at rest and from which no stroke gets it out
     // (a corner between a wall and water that puts it back where it lay, say).
-    std::sort(rests.begin(), rests.end(), [](const rest_place& a, const rest_place& b) {
-        return std::tie(a.ball, a.y, a.x, a.z) < std::tie(b.ball, b.y, b.x, b.z);
-    });
     std::vector<rest_place> traps;
     next = 0;
     auto leave = [&](unsigned t) {
@@ -201,12 +189,7 @@ int check_map(const std::string& map, const lab_ball_masks& masks)
             }
         }
     };
-    pool.clear();
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(leave, t);
-    leave(0);
-    for (std::thread& t : pool)
-        t.join();
+    on_threads(threads, leave);
     std::sort(traps.begin(), traps.end(), [](const rest_place& a, const rest_place& b) {
         return std::tie(a.ball, a.y, a.x, a.z) < std::tie(b.ball, b.y, b.x, b.z);
     });

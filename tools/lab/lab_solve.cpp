@@ -51,19 +51,19 @@ public:
         : size_(hole.size())
     {
         steps_.assign(static_cast<std::size_t>(size_ * size_), -1);
-        walk(hole, {{cup_row * size_ + cup_column, 0}});
+        walk(hole, {cup_row * size_ + cup_column}, 0);
         int ei = g_hole_geometry::nearest_cell(hole.exit_x()), ej = g_hole_geometry::nearest_cell(hole.exit_y());
         if (hole.exit_angle() < 0 || ei < 0 || ej < 0 || ei >= size_ || ej >= size_)
             return;
         int exit_steps = steps_[static_cast<std::size_t>(ej * size_ + ei)];
         if (exit_steps < 0)
             return;
-        std::vector<std::pair<int, int>> mouths;
+        std::vector<int> mouths;
         for (int j = 0; j < size_; ++j)
             for (int i = 0; i < size_; ++i)
-                if (hole.cell(i, j) != 0 && shows_code(hole.cell(i, j), sheet, tunnel_mouth_code))
-                    mouths.push_back({j * size_ + i, exit_steps});
-        walk(hole, mouths);
+                if (hole.cell(i, j) != 0 && lab_cell_codes(hole, sheet, i, j)[tunnel_mouth_code] != 0)
+                    mouths.push_back(j * size_ + i);
+        walk(hole, mouths, exit_steps);
     }
 
     double operator()(int x, int y) const
@@ -86,38 +86,23 @@ public:
     }
 
 private:
-    static constexpr std::uint8_t tunnel_mouth_code = 60;
+    static constexpr int tunnel_mouth_code = 60;
 
-    // Whether the tile block a cell shows holds a pixel of the given surface code.
-    static bool shows_code(std::uint32_t cell, const lab_sheet& sheet, std::uint8_t code)
+    // Steps out over the course's cells from the given cells, which are the given steps from
+    // the cup, lowering every count that the walk can better.
+    void walk(const g_hole_physics& hole, const std::vector<int>& cells, int steps)
     {
-        int bx = block_size * cell_column(cell), by = block_size * cell_kind(cell);
-        if (bx + block_size > sheet.width || by + block_size > sheet.height)
-            return false;
-        for (int y = by; y < by + block_size; ++y) {
-            const std::uint8_t* row = sheet.codes + static_cast<std::size_t>(y) * sheet.width + bx;
-            if (std::find(row, row + block_size, code) != row + block_size)
-                return true;
-        }
-        return false;
-    }
-
-    // Steps out from the given cells over the course's cells, lowering every count that the
-    // walk can better.
-    void walk(const g_hole_physics& hole, std::vector<std::pair<int, int>> queue)
-    {
-        for (auto& [cell, steps] : queue) {
+        std::vector<int> queue;
+        for (int cell : cells) {
             int& s = steps_[static_cast<std::size_t>(cell)];
-            if (s >= 0 && s <= steps)
-                cell = -1;
-            else
+            if (s < 0 || steps < s) {
                 s = steps;
+                queue.push_back(cell);
+            }
         }
         for (std::size_t k = 0; k < queue.size(); ++k) {
-            if (queue[k].first < 0)
-                continue;
-            int i = queue[k].first % size_, j = queue[k].first / size_;
-            int next = steps_[static_cast<std::size_t>(queue[k].first)] + 1;
+            int i = queue[k] % size_, j = queue[k] / size_;
+            int next = steps_[static_cast<std::size_t>(queue[k])] + 1;
             const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
             for (const auto& d : around) {
                 int ni = i + d[0], nj = j + d[1];
@@ -128,7 +113,7 @@ private:
                 if (s >= 0 && s <= next)
                     continue;
                 s = next;
-                queue.push_back({n, next});
+                queue.push_back(n);
             }
         }
     }

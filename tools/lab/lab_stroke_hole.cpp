@@ -61,3 +61,18 @@ int lab_load_sheet(const std::string& map, lab_sheet& sheet)
     sheet.height = sheet.image->height();
     return 0;
 }
+
+lab_code_counts lab_cell_codes(const g_hole_map& hole, const lab_sheet& sheet, int i, int j)
+{
+    lab_code_counts counts{};
+    std::uint32_t w = hole.cell(i, j);
+    int u = block_size * cell_column(w), v = block_size * cell_kind(w);
+    if (u + block_size > sheet.width || v + block_size > sheet.height)
+        return counts;
+    for (int y = v; y < v + block_size; ++y) {
+        const std::uint8_t* row = sheet.codes + static_cast<std::size_t>(y) * sheet.width + u;
+        for (int x = 0; x < block_size; ++x)
+            ++counts[row[x]];
+    }
+    return counts;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,11 @@ struct lab_sheet {
 
 // Reads the tile sheet a map names: 0, or the first failing code after a message.
 int lab_load_sheet(const std::string& map, lab_sheet& sheet);
+
+// How many pixels of each surface code the tile block of cell (i, j) holds (all zero for a block
+// outside the sheet).
+using lab_code_counts = std::array<int, 256>;
+lab_code_counts lab_cell_codes(const g_hole_map& hole, const lab_sheet& sheet, int i, int j);
 
 // The simulation of one hole playing strokes as the game plays them: the ball's picture is the
 // one rendered for the stroke's aim.
